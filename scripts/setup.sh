@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what Tovinex needs on Debian 12 when it is missing, then configures
+# and builds. Quiet and quick when everything is already there.
+#   scripts/setup.sh [build-dir] [extra cmake arguments...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  # build
+  cmake ninja-build g++ pkgconf qt6-base-dev qt6-svg-dev libqt6svg6 node-llhttp librsvg2-bin
+  # tests and benchmarks
+  googletest libgtest-dev libbenchmark-dev nginx-light python3 curl
+  # the virtual desktop the program runs and is tested on
+  xvfb xauth openbox trayer xdotool xclip imagemagick dbus dbus-x11 dunst x11-session-utils
+  fonts-dejavu-core
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo=""
+  ((EUID == 0)) || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+build=${1:-build}
+shift || true
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+elif (($#)); then
+  cmake "$build" "$@" >/dev/null
+fi
+cmake --build "$build" --parallel

@@ -1,0 +1,140 @@
+#include "QuoteCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "Cp1251.h"
+
+namespace tovinex {
+namespace {
+
+struct Balloon {
+  std::string title, text;
+  BalloonIcon icon;
+  int seconds;
+};
+
+class FakeTray : public TrayPort {
+ public:
+  void SetIconIndex(int index) override { images.push_back(index); }
+  void ShowBalloonHint(const std::string& title, const std::string& text, BalloonIcon icon, int seconds) override {
+    balloons.push_back({title, text, icon, seconds});
+  }
+  std::vector<int> images;
+  std::vector<Balloon> balloons;
+};
+
+// Answers each request when the test says so, like a request on the event loop.
+class FakeFetcher : public PageFetcher {
+ public:
+  void Get(const std::string& path, Done done) override {
+    paths.push_back(path);
+    pending = std::move(done);
+  }
+  void Cancel() override { pending = {}; }
+  void Answer(std::optional<std::string> body) { std::exchange(pending, {})(std::move(body)); }
+  std::vector<std::string> paths;
+  Done pending;
+};
+
+std::string Page(const std::string& quote) {
+  return "<html>kvotarium.ru<div class=\"q\"><div class=\"r\">+5</div><div>" + quote + "</div></div></html>";
+}
+
+class QuoteCheckTest : public testing::Test {
+ protected:
+  void Check(std::optional<std::string> body) {
+    ASSERT_TRUE(check.CheckQuote());
+    EXPECT_EQ(tray.images.back(), BusyImage);
+    http.Answer(std::move(body));
+  }
+  FakeTray tray;
+  FakeFetcher http;
+  QuoteCheck check{"kvotarium.ru", http, tray};
+};
+
+TEST_F(QuoteCheckTest, ANewQuoteRaisesOneBalloonAndTheSameQuoteNone) {
+  Check(Page("&lt;nick&gt; hi<br>there"));
+  ASSERT_EQ(tray.balloons.size(), 1u);
+  EXPECT_EQ(tray.balloons[0].title, Utf16ToCp1251(u"Kvotarium пишет:"));
+  EXPECT_EQ(tray.balloons[0].text, "<nick> hi\rthere");
+  EXPECT_EQ(tray.balloons[0].icon, BalloonIcon::Info);
+  EXPECT_EQ(tray.balloons[0].seconds, 50);
+  EXPECT_EQ(tray.images, (std::vector<int>{BusyImage, NewQuoteImage}));
+  EXPECT_EQ(check.LastQuote, "<nick> hi\rthere");
+  EXPECT_EQ(check.LastQuoteSum, ByteSum("<nick> hi\rthere"));
+
+  Check(Page("&lt;nick&gt; hi<br />there"));
+  EXPECT_EQ(tray.balloons.size(), 1u);
+  EXPECT_EQ(tray.images.back(), IdleImage);
+}
+
+TEST_F(QuoteCheckTest, AnotherQuoteWithTheSameByteSumRaisesNoBalloonButIsKept) {
+  Check(Page("abc"));
+  Check(Page("cba"));
+  EXPECT_EQ(tray.balloons.size(), 1u);
+  EXPECT_EQ(check.LastQuote, "cba");
+  Check(Page("abc+"));
+  Check(Page("abc"));  // seen before, but not the last announced one
+  EXPECT_EQ(tray.balloons.size(), 3u);
+}
+
+TEST_F(QuoteCheckTest, FailuresKeepTheLastQuoteAndShowTheFailureBalloon) {
+  Check(Page("first"));
+  const std::optional<std::string> failures[] = {std::nullopt, "<div class=\"q\">no host name</div>", ""};
+  for (const auto& failure : failures) {
+    Check(failure);
+    EXPECT_EQ(tray.images.back(), FailureImage);
+    EXPECT_EQ(tray.balloons.back().title, Utf16ToCp1251(u"Что-то пошло не так"));
+    EXPECT_EQ(tray.balloons.back().text, Utf16ToCp1251(u"Может у вас кончился интернет?"));
+    EXPECT_EQ(tray.balloons.back().seconds, 50);
+    EXPECT_EQ(check.LastQuote, "first");
+    EXPECT_EQ(check.LastQuoteSum, ByteSum("first"));
+  }
+}
+
+TEST_F(QuoteCheckTest, APageOfTheSiteWithoutAQuoteBlockStillGivesAQuote) {
+  Check("<html><body>kvotarium.ru is down for maintenance</body></html>");
+  EXPECT_EQ(tray.images.back(), NewQuoteImage);
+  // Only the last cut finds nothing to cut through and takes four bytes.
+  EXPECT_EQ(check.LastQuote, "l><body>kvotarium.ru is down for maintenance</body></html>");
+}
+
+TEST_F(QuoteCheckTest, TheRandomSwitchChoosesThePathOfTheNextCheck) {
+  Check(Page("a"));
+  check.RandomQuotes = true;
+  Check(Page("b"));
+  check.RandomQuotes = false;
+  Check(Page("c"));
+  EXPECT_EQ(http.paths, (std::vector<std::string>{"/", "/random/", "/"}));
+}
+
+TEST_F(QuoteCheckTest, OneCheckAtATimeAndNothingAfterStop) {
+  int ended = 0;
+  ASSERT_TRUE(check.CheckQuote([&] { ++ended; }));
+  EXPECT_FALSE(check.CheckQuote([&] { ended += 100; }));
+  EXPECT_EQ(http.paths.size(), 1u);
+  http.Answer(Page("x"));
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(check.Running());
+
+  ASSERT_TRUE(check.CheckQuote([&] { ++ended; }));
+  check.Stop();
+  EXPECT_FALSE(http.pending);
+  EXPECT_FALSE(check.CheckQuote());
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(tray.images.back(), BusyImage);
+}
+
+TEST(ByteSum, WrapsLikeA32BitSignedInteger) {
+  EXPECT_EQ(ByteSum(""), 0);
+  EXPECT_EQ(ByteSum("\xFF\x01"), 256);
+  const std::string big(8421505, '\xFF');  // 255 * 8421505 = 2^31 + 127 + ...
+  EXPECT_EQ(ByteSum(big), static_cast<std::int32_t>(255u * 8421505u));
+  EXPECT_LT(ByteSum(big), 0);
+}
+
+}  // namespace
+}  // namespace tovinex
