@@ -28,7 +28,9 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
 
 }  // namespace
 
-char16_t Cp1251ToUnicode(unsigned char byte) { return byte < 0x80 ? char16_t{byte} : kUpperHalf[byte - 0x80]; }
+char16_t Cp1251ToUnicode(unsigned char byte) {
+  return byte < 0x80 ? char16_t{byte} : kUpperHalf[byte - 0x80];
+}
 
 std::u16string Cp1251ToUtf16(std::string_view text) {
   std::u16string out(text.size(), u'\0');

@@ -15,7 +15,8 @@ namespace {
 // pushed equal the first k bytes of the search text.
 class Matcher {
  public:
-  explicit Matcher(std::string_view search) : size_(static_cast<std::uint8_t>(search.size())), next_(search.size()) {
+  explicit Matcher(std::string_view search)
+      : size_(static_cast<std::uint8_t>(search.size())), next_(search.size()) {
     next_[0].fill(0);
     next_[0][byte(search[0])] = 1;
     std::uint8_t fallback = 0;
@@ -36,11 +37,13 @@ class Matcher {
 
 }  // namespace
 
-std::string ReplaceAll(std::string_view text, std::string_view search, std::string_view repl) {
-  const std::size_t first = search.empty() ? std::string_view::npos : text.find(search);
-  if (first == std::string_view::npos) return std::string(text);
+std::string ReplaceAll(std::string text, std::string_view search, std::string_view repl) {
+  // Most rows find nothing in a body; glibc's memmem says so far faster than
+  // std::string_view::find when the text is full of the search's first byte.
+  if (search.empty() || !memmem(text.data(), text.size(), search.data(), search.size())) return text;
   if (repl.size() >= search.size() || search.size() > 250)
-    throw std::invalid_argument("ReplaceAll: replacement must be shorter than a search text of at most 250 bytes");
+    throw std::invalid_argument(
+        "ReplaceAll: replacement must be shorter than a search text of at most 250 bytes");
 
   // The output is a stack: bytes go on it with the matcher's state after each
   // one. It never holds a whole occurrence, so an occurrence completed by the
@@ -59,8 +62,9 @@ std::string ReplaceAll(std::string_view text, std::string_view search, std::stri
     if (pending.empty() && states.back() == 0) {
       // Bytes before the next possible start of a match leave the state at 0.
       const void* hit = std::memchr(text.data() + in, search[0], text.size() - in);
-      const std::size_t stop = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : text.size();
-      out.append(text.substr(in, stop - in));
+      const std::size_t stop =
+          hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : text.size();
+      out.append(text, in, stop - in);
       states.resize(states.size() + (stop - in), 0);
       in = stop;
       if (in == text.size()) break;
@@ -87,13 +91,13 @@ std::string DecodeMarkup(std::string text) {
   // The order matters: rows 3 to 5 run before "&amp;" is decoded, so an escaped
   // entity of theirs stays literal, while those after it decode all the way.
   static constexpr std::pair<std::string_view, std::string_view> kRows[] = {
-      {"<br>", "\r"},       {"<br />", "\r"},      {"&quot;", "\""},     {"&lt;", "<"},
-      {"&gt;", ">"},        {"&amp;", "&"},        {"&curren;", "\xA4"}, {"&brvbar;", "\xA6"},
-      {"&sect;", "\xA7"},   {"&copy;", "\xA9"},    {"&ordf;", "?"},      {"&laquo;", "\xAB"},
-      {"&reg;", "\xAE"},    {"&deg;", "\xB0"},     {"&plusmn;", "\xB1"}, {"&micro;", "\xB5"},
-      {"&para;", "\xB6"},   {"&middot;", "\xB7"},  {"&sup1;", "?"},      {"&euro;", "\x88"},
+      {"<br>", "\r"},     {"<br />", "\r"},     {"&quot;", "\""},     {"&lt;", "<"},
+      {"&gt;", ">"},      {"&amp;", "&"},       {"&curren;", "\xA4"}, {"&brvbar;", "\xA6"},
+      {"&sect;", "\xA7"}, {"&copy;", "\xA9"},   {"&ordf;", "?"},      {"&laquo;", "\xAB"},
+      {"&reg;", "\xAE"},  {"&deg;", "\xB0"},    {"&plusmn;", "\xB1"}, {"&micro;", "\xB5"},
+      {"&para;", "\xB6"}, {"&middot;", "\xB7"}, {"&sup1;", "?"},      {"&euro;", "\x88"},
   };
-  for (const auto& [search, repl] : kRows) text = ReplaceAll(text, search, repl);
+  for (const auto& [search, repl] : kRows) text = ReplaceAll(std::move(text), search, repl);
   return text;
 }
 

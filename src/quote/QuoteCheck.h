@@ -23,9 +23,9 @@ class QuoteCheck {
   // The program is closing: a running check is abandoned and changes nothing.
   void Stop();
 
-  std::string LastQuote;         // last quote of a check that got a page of the site
-  std::int32_t LastQuoteSum = 0; // byte sum of LastQuote at the last balloon
-  bool RandomQuotes = false;     // fetch the random page instead of the front page
+  std::string LastQuote;          // last quote of a check that got a page of the site
+  std::int32_t LastQuoteSum = 0;  // byte sum of LastQuote at the last balloon
+  bool RandomQuotes = false;      // fetch the random page instead of the front page
 
  private:
   void PageArrived(const std::string& QuotePage);

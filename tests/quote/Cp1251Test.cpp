@@ -50,9 +50,9 @@ TEST(Cp1251, TheProgramsTextsSurviveTheRoundTrip) {
 }
 
 TEST(Cp1251, WhatHasNoByteBecomesAQuestionMark) {
-  EXPECT_EQ(Utf16ToCp1251(u"a\u00AA\u00B9\u4E2Db"), "a???b");   // ª and ¹ have no byte
-  EXPECT_EQ(Utf16ToCp1251(u"x\U0001F600y"), "x?y");             // one character, one "?"
-  EXPECT_EQ(Utf16ToCp1251(u"\xD800z"), "?z");                   // a lone surrogate half
+  EXPECT_EQ(Utf16ToCp1251(u"a\u00AA\u00B9\u4E2Db"), "a???b");  // ª and ¹ have no byte
+  EXPECT_EQ(Utf16ToCp1251(u"x\U0001F600y"), "x?y");            // one character, one "?"
+  EXPECT_EQ(Utf16ToCp1251(u"\xD800z"), "?z");                  // a lone surrogate half
 }
 
 }  // namespace

@@ -10,7 +10,9 @@ namespace tovinex {
 namespace {
 
 TEST(MarkupDecoding, DecodesTagsAndEntitiesInTheirOrder) {
-  struct Case { std::string in, out; };
+  struct Case {
+    std::string in, out;
+  };
   const Case cases[] = {
       {"", ""},
       {"a<br>b<br />c", "a\rb\rc"},
@@ -21,7 +23,8 @@ TEST(MarkupDecoding, DecodesTagsAndEntitiesInTheirOrder) {
       {"&ordf;&sup1;", "??"},
       {"&laquo;x&raquo;", "\xABx&raquo;"},
       {"&nbsp;&#1055;&AMP;<BR>&Quot;", "&nbsp;&#1055;&AMP;<BR>&Quot;"},  // no other rules, case-sensitive
-      {"&quot;&curren;&brvbar;&sect;&reg;&deg;&plusmn;&micro;&para;&middot;", "\"\xA4\xA6\xA7\xAE\xB0\xB1\xB5\xB6\xB7"},
+      {"&quot;&curren;&brvbar;&sect;&reg;&deg;&plusmn;&micro;&para;&middot;",
+       "\"\xA4\xA6\xA7\xAE\xB0\xB1\xB5\xB6\xB7"},
       {"&lt;Vasya&gt; \xEF\xF0\xE8\xE2\xE5\xF2", "<Vasya> \xEF\xF0\xE8\xE2\xE5\xF2"},
       {std::string("\0&amp;\0", 7), std::string("\0&\0", 3)},
   };
@@ -29,12 +32,15 @@ TEST(MarkupDecoding, DecodesTagsAndEntitiesInTheirOrder) {
 }
 
 TEST(MarkupDecoding, ReplaceAllFollowsTheRescanForOverlappingPatterns) {
-  struct Case { std::string text, search, repl; };
+  struct Case {
+    std::string text, search, repl;
+  };
   // Patterns whose prefix recurs, where a replacement completes an occurrence
   // that starts before it or inside what follows it.
   const Case cases[] = {
-      {"aaab", "aab", "a"}, {"aaaabbb", "aab", "a"}, {"abababab", "aba", "b"}, {"xxaabbyy", "ab", ""},
-      {"aabb", "ab", ""},   {"&&amp;amp;amp;", "&amp;", "&"}, {"aaaa", "aa", "a"}, {"abcab", "ab", "a"},
+      {"aaab", "aab", "a"},   {"aaaabbb", "aab", "a"}, {"abababab", "aba", "b"},
+      {"xxaabbyy", "ab", ""}, {"aabb", "ab", ""},      {"&&amp;amp;amp;", "&amp;", "&"},
+      {"aaaa", "aa", "a"},    {"abcab", "ab", "a"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ReplaceAll(c.text, c.search, c.repl), reference::ReplaceAll(c.text, c.search, c.repl))
@@ -44,8 +50,10 @@ TEST(MarkupDecoding, ReplaceAllFollowsTheRescanForOverlappingPatterns) {
 // Random texts from fragments of every search text, so that partial and
 // nested occurrences are common; the result must equal the rescan's exactly.
 TEST(MarkupDecoding, MatchesTheRescanAlgorithmOnGeneratedTexts) {
-  std::vector<std::string> alphabet = {"&", ";", "<", ">", "/", " ", "\r", "\n", "amp;", "br", "b", "r",
-                                       "\xEF", "\xFF", std::string(1, '\0'), "a", "q", "quot", "lt", "gt"};
+  std::vector<std::string> alphabet = {"&", ";",  "<",    ">",    "/",
+                                       " ", "\r", "\n",   "amp;", "br",
+                                       "b", "r",  "\xEF", "\xFF", std::string(1, '\0'),
+                                       "a", "q",  "quot", "lt",   "gt"};
   for (const auto& [search, repl] : reference::kRows) {
     alphabet.emplace_back(search);
     alphabet.emplace_back(search.substr(0, search.size() / 2));

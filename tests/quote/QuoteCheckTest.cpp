@@ -19,7 +19,8 @@ struct Balloon {
 class FakeTray : public TrayPort {
  public:
   void SetIconIndex(int index) override { images.push_back(index); }
-  void ShowBalloonHint(const std::string& title, const std::string& text, BalloonIcon icon, int seconds) override {
+  void ShowBalloonHint(const std::string& title, const std::string& text, BalloonIcon icon,
+                       int seconds) override {
     balloons.push_back({title, text, icon, seconds});
   }
   std::vector<int> images;

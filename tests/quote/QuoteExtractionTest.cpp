@@ -5,7 +5,8 @@
 namespace tovinex {
 namespace {
 
-const std::string kRating = R"(<div class="q"><div class="vote"><a href="/rate/1">+</a> 42 <a href="/rate/-1">-</a></div>)";
+const std::string kRating =
+    R"(<div class="q"><div class="vote"><a href="/rate/1">+</a> 42 <a href="/rate/-1">-</a></div>)";
 
 TEST(QuoteExtraction, CutsTheFirstQuoteBodyOutOfARealisticPage) {
   const std::string page =
@@ -16,7 +17,10 @@ TEST(QuoteExtraction, CutsTheFirstQuoteBodyOutOfARealisticPage) {
 }
 
 TEST(QuoteExtraction, DegradesAsTheCutsDictateWhenMarkersAreMissing) {
-  struct Case { const char* what; std::string page, expected; };
+  struct Case {
+    const char* what;
+    std::string page, expected;
+  };
   const Case cases[] = {
       {"empty page", "", ""},
       // Without the quote marker the cuts start from the top of the page.

@@ -21,10 +21,10 @@ inline std::string ReplaceAll(std::string text, std::string_view search, std::st
 }
 
 inline const std::pair<std::string_view, std::string_view> kRows[] = {
-    {"<br>", "\r"},     {"<br />", "\r"},     {"&quot;", "\""},     {"&lt;", "<"},       {"&gt;", ">"},
-    {"&amp;", "&"},     {"&curren;", "\xA4"}, {"&brvbar;", "\xA6"}, {"&sect;", "\xA7"},  {"&copy;", "\xA9"},
-    {"&ordf;", "?"},    {"&laquo;", "\xAB"},  {"&reg;", "\xAE"},    {"&deg;", "\xB0"},   {"&plusmn;", "\xB1"},
-    {"&micro;", "\xB5"}, {"&para;", "\xB6"},  {"&middot;", "\xB7"}, {"&sup1;", "?"},     {"&euro;", "\x88"},
+    {"<br>", "\r"},      {"<br />", "\r"},     {"&quot;", "\""},     {"&lt;", "<"},      {"&gt;", ">"},
+    {"&amp;", "&"},      {"&curren;", "\xA4"}, {"&brvbar;", "\xA6"}, {"&sect;", "\xA7"}, {"&copy;", "\xA9"},
+    {"&ordf;", "?"},     {"&laquo;", "\xAB"},  {"&reg;", "\xAE"},    {"&deg;", "\xB0"},  {"&plusmn;", "\xB1"},
+    {"&micro;", "\xB5"}, {"&para;", "\xB6"},   {"&middot;", "\xB7"}, {"&sup1;", "?"},    {"&euro;", "\x88"},
 };
 
 inline std::string DecodeMarkup(std::string text) {
