@@ -1,0 +1,1 @@
+# The tray icon, its faces and balloons, and the clipboard.

@@ -1,0 +1,1 @@
+# Widgets of the settings and About windows, the dialogs and the error box.
