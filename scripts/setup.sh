@@ -11,7 +11,7 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev nginx-light python3 curl
   # the virtual desktop the program runs and is tested on
-  xvfb xauth openbox trayer xdotool xclip imagemagick dbus dbus-x11 dunst x11-session-utils
+  xvfb xauth x11-utils x11-xserver-utils openbox trayer xdotool xclip imagemagick dbus dbus-x11 dunst x11-session-utils
   fonts-dejavu-core
 )
 missing=()
