@@ -1,1 +1,8 @@
 # Widgets of the settings and About windows, the dialogs and the error box.
+add_library(tovinex_widgets STATIC
+  ExitConfirmation.cpp
+  SpinEdit.cpp
+  TApplication.cpp
+  Unit2.cpp)
+target_include_directories(tovinex_widgets PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(tovinex_widgets PUBLIC Qt6::Widgets PRIVATE tovinex_options)

@@ -1,0 +1,40 @@
+#include "ExitConfirmation.h"
+
+#include <QPushButton>
+#include <QScreen>
+
+namespace tovinex {
+namespace {
+
+// A message box centred on its screen rather than over its parent. The box
+// takes its final size only as it is shown.
+class ScreenCentredMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    move(screen()->geometry().center() - rect().center());
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> CreateExitConfirmation(QWidget* parent) {
+  auto box = std::make_unique<ScreenCentredMessageBox>(QMessageBox::Question, QStringLiteral("Confirm"),
+                                                       QStringLiteral("Неужели вы хотите выйти? :("),
+                                                       QMessageBox::Yes | QMessageBox::No, parent);
+  box->button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
+  box->button(QMessageBox::No)->setText(QStringLiteral("&No"));
+  box->setDefaultButton(QMessageBox::Yes);
+  box->setEscapeButton(QMessageBox::No);
+  box->setWindowModality(Qt::ApplicationModal);
+  // The About window stays on top; the question must not hide behind it.
+  box->setWindowFlag(Qt::WindowStaysOnTopHint);
+  return box;
+}
+
+bool ConfirmExit(QWidget* parent) { return CreateExitConfirmation(parent)->exec() == QMessageBox::Yes; }
+
+}  // namespace tovinex

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QMessageBox>
+#include <memory>
+
+namespace tovinex {
+
+// The question asked before the program ends: modal, centred on the screen,
+// "&Yes" the default (Enter, Y) and "&No" the answer to Escape, N and the
+// close box. Built apart from asking so that it can be looked at.
+std::unique_ptr<QMessageBox> CreateExitConfirmation(QWidget* parent);
+
+// Asks it; true only for Yes.
+bool ConfirmExit(QWidget* parent);
+
+}  // namespace tovinex

@@ -1,0 +1,168 @@
+#include "SpinEdit.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QStyle>
+#include <QToolButton>
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+namespace tovinex {
+namespace {
+
+constexpr std::chrono::milliseconds kFirstRepeat{400};
+constexpr std::chrono::milliseconds kNextRepeat{100};
+
+int DigitValue(QChar c, int base) {
+  const char16_t u = c.unicode();
+  if (u >= u'0' && u <= u'9') return u - u'0';
+  if (base == 16 && u >= u'a' && u <= u'f') return u - u'a' + 10;
+  if (base == 16 && u >= u'A' && u <= u'F') return u - u'A' + 10;
+  return -1;
+}
+
+std::optional<int> ParseInteger(QStringView text) {
+  qsizetype i = 0;
+  while (i < text.size() && text[i] == u' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  int base = 10;
+  if (i < text.size() && (text[i] == u'$' || text[i] == u'x' || text[i] == u'X')) {
+    base = 16;
+    i += 1;
+  } else if (text.sliced(i).startsWith(u"0x")) {
+    base = 16;
+    i += 2;
+  }
+  if (i == text.size()) return std::nullopt;
+  // The magnitude of the most negative int is one above the largest int.
+  constexpr qint64 kLimit = qint64{std::numeric_limits<int>::max()} + 1;
+  qint64 magnitude = 0;
+  for (; i < text.size(); ++i) {
+    const int digit = DigitValue(text[i], base);
+    if (digit < 0) return std::nullopt;
+    magnitude = magnitude * base + digit;
+    if (magnitude > kLimit) return std::nullopt;
+  }
+  if (!negative && magnitude == kLimit) return std::nullopt;
+  return static_cast<int>(negative ? -magnitude : magnitude);
+}
+
+// Keys that edit or command rather than type: Windows sends them no
+// character, or one the field passes on anyway.
+bool IsCommandKey(const QKeyEvent& key) {
+  return key.key() == Qt::Key_Delete ||
+         (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+bool MayBeTyped(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= u'0' && u <= u'9') return true;
+  if (u == u'+' || u == u'-') return true;
+  if (u < 0x20) return u != u'\r';  // Enter is refused like a letter
+  return QLocale().decimalPoint().contains(c);
+}
+
+}  // namespace
+
+SpinEdit::SpinEdit(QWidget* parent)
+    : QWidget(parent),
+      editor_(new QLineEdit(this)),
+      upButton_(new QToolButton(this)),
+      downButton_(new QToolButton(this)),
+      beep_(&QApplication::beep) {
+  const int buttonWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  for (QToolButton* button : {upButton_, downButton_}) {
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRepeat(true);
+    button->setFixedWidth(buttonWidth);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    connect(button, &QToolButton::pressed, editor_, [this] { editor_->setFocus(Qt::MouseFocusReason); });
+  }
+  upButton_->setArrowType(Qt::UpArrow);
+  downButton_->setArrowType(Qt::DownArrow);
+  connect(upButton_, &QToolButton::clicked, this, [this] { Step(+1); });
+  connect(downButton_, &QToolButton::clicked, this, [this] { Step(-1); });
+  SetRepeatDelays(kFirstRepeat, kNextRepeat);
+
+  auto* buttons = new QVBoxLayout;
+  buttons->setContentsMargins(0, 0, 0, 0);
+  buttons->setSpacing(0);
+  buttons->addWidget(upButton_);
+  buttons->addWidget(downButton_);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(editor_);
+  layout->addLayout(buttons);
+
+  setFocusPolicy(editor_->focusPolicy());
+  setFocusProxy(editor_);
+  editor_->installEventFilter(this);
+  SetValue(minValue_);
+}
+
+int SpinEdit::Value() const { return ParseInteger(editor_->text()).value_or(minValue_); }
+
+void SpinEdit::SetValue(int value) {
+  editor_->setText(QString::number(std::clamp(value, minValue_, maxValue_)));
+}
+
+void SpinEdit::SetRepeatDelays(std::chrono::milliseconds first, std::chrono::milliseconds next) {
+  for (QToolButton* button : {upButton_, downButton_}) {
+    button->setAutoRepeatDelay(static_cast<int>(first.count()));
+    button->setAutoRepeatInterval(static_cast<int>(next.count()));
+  }
+}
+
+void SpinEdit::Step(int delta) {
+  SetValue(static_cast<int>(std::clamp<qint64>(qint64{Value()} + delta, minValue_, maxValue_)));
+}
+
+void SpinEdit::ClampText() {
+  const int value = Value();
+  if (std::clamp(value, minValue_, maxValue_) != value) SetValue(value);
+}
+
+bool SpinEdit::RefuseTyped(const QString& text) {
+  if (std::all_of(text.begin(), text.end(), MayBeTyped)) return false;
+  beep_();
+  return true;
+}
+
+bool SpinEdit::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != editor_) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      const auto& key = static_cast<const QKeyEvent&>(*event);
+      if (key.key() == Qt::Key_Up || key.key() == Qt::Key_Down) {
+        Step(key.key() == Qt::Key_Up ? +1 : -1);
+        return true;
+      }
+      return !IsCommandKey(key) && RefuseTyped(key.text());
+    }
+    case QEvent::InputMethod:
+      return RefuseTyped(static_cast<const QInputMethodEvent&>(*event).commitString());
+    case QEvent::FocusOut: {
+      // Opening a menu or switching windows keeps the focus where it is as
+      // far as the window is concerned; only a move to another of its
+      // controls counts as leaving the field.
+      const Qt::FocusReason reason = static_cast<const QFocusEvent&>(*event).reason();
+      const QWidget* next = QApplication::focusWidget();
+      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+          reason != Qt::MenuBarFocusReason && next && next != editor_ && next->window() == window())
+        ClampText();
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace tovinex
