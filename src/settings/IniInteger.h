@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace tovinex {
+
+// An INI value read as an integer: leading spaces (a quoted value may keep
+// some), one optional sign, then decimal digits that fit 32 signed bits, or up
+// to 32 bits of hexadecimal digits after "$", "x", "X", "0x" or "0X", taken as
+// a bit pattern ("$FFFFFFFF" is -1). Nothing for any other text, trailing
+// characters and blanks included.
+std::optional<std::int32_t> ParseIniInteger(std::string_view text);
+
+}  // namespace tovinex
