@@ -29,7 +29,8 @@ class WindowTimer : public QObject {
   int RemainingTime() const;
 
   // Test seam: the timer runs divisor times faster than its interval says, so
-  // that a schedule of minutes can be tested in milliseconds. 1 by default.
+  // that a schedule of minutes can be tested in milliseconds. 1 by default;
+  // setting it restarts the count of an enabled timer.
   void SetTimeScaleForTesting(int divisor);
 
  Q_SIGNALS:
