@@ -1,0 +1,184 @@
+#include "Unit2.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+namespace tovinex {
+
+// The About text as UTF-8, lines joined with "\n"; several end with a blank.
+constexpr char kAboutText[] =
+    "Kvotarium копипастер\n"
+    "версия 1.0\n"
+    "\n"
+    "Эта нехитрая программка предназначена для любителей цитатника \n"
+    "Kvotarium и служит простым инструментом для получения свежих цитат.\n"
+    "Программа с указанной в настройках периодичностью загружает с \n"
+    "цитатника самую свежую цитату и показывает ее при помощи \n"
+    "всплывающей подсказки.\n"
+    "\n"
+    "Подсказку можно просто закрыть (соответствующая иконка [x]) либо \n"
+    "кликнуть на любой другой ее области левой кнопкой мыши. При этом \n"
+    "последняя цитата скопируется в буфер обмена, а подсказка закроется. \n"
+    "После чего вы можете поделиться свежей цитатой с друзьями в аське, \n"
+    "IRC, джаббере и т.д.\n"
+    "\n"
+    "Известные баги:\n"
+    "\n"
+    "пока не выявлены\n"
+    "\n"
+    "Распознаваемые тэги:\n"
+    "\n"
+    "<br> (перевод строки)\n"
+    "&quot; = \"\n"
+    "&amp; = & \n"
+    "&lt; = < \n"
+    "&gt; = > \n"
+    "&curren; = ¤ \n"
+    "&brvbar; = ¦ \n"
+    "&sect; = § \n"
+    "&copy; = © \n"
+    "&ordf; = ? \n"
+    "&laquo; = « \n"
+    "&reg; = ® \n"
+    "&deg; = ° \n"
+    "&plusmn; = ± \n"
+    "&micro; = µ \n"
+    "&para; = ¶ \n"
+    "&middot; = · \n"
+    "&sup1; = ? \n"
+    "&euro; = € \n"
+    "\n"
+    "Если вам интересна дальнейшая разработка этой утилитки, присылайте \n"
+    "свои предложения мне на электронную почту: tovinex@example.org";
+
+class AboutWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void showsTheTextByteForByte();
+  void isAFixedDialogOnTop();
+  void memoIsReadOnlyOnButtonFace();
+  void everyLineFitsUnwrapped_data();
+  void everyLineFitsUnwrapped();
+  void closeBoxOnlyHides();
+  void showBringsItToTheFront();
+};
+
+void AboutWindowTest::showsTheTextByteForByte() {
+  TForm2 form;
+  QCOMPARE(AboutLines().size(), 43);
+  QCOMPARE(AboutLines().join(u'\n').toUtf8(), QByteArray(kAboutText));
+  QCOMPARE(form.Memo1->toPlainText().toUtf8(), QByteArray(kAboutText));
+  QCOMPARE(form.Memo1->document()->blockCount(), 43);
+}
+
+void AboutWindowTest::isAFixedDialogOnTop() {
+  TForm2 form;
+  QCOMPARE(form.windowTitle(), QStringLiteral("О программе"));
+  const Qt::WindowFlags flags = form.windowFlags();
+  QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+  QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+  QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+  QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+  QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+  QCOMPARE(form.minimumSize(), form.maximumSize());
+  // At least the 400 x 377 of a 13-pixel font, and more for a larger one.
+  const int lineHeight = form.fontMetrics().height();
+  QVERIFY(form.width() >= 400 * lineHeight / 13);
+  QVERIFY(form.height() >= 377 * lineHeight / 13);
+  QVERIFY(form.height() <= 377 * lineHeight / 13 + 1);
+}
+
+void AboutWindowTest::memoIsReadOnlyOnButtonFace() {
+  TForm2 form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QCOMPARE(form.Memo1->geometry(), form.rect());
+  QVERIFY(form.Memo1->isReadOnly());
+  QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  QVERIFY(form.Memo1->verticalScrollBar()->isVisible());
+  QVERIFY(!form.Memo1->horizontalScrollBar()->isVisible());
+  const QColor buttonFace = form.palette().color(QPalette::Button);
+  QCOMPARE(form.Memo1->palette().color(QPalette::Base), buttonFace);
+  QCOMPARE(form.backgroundRole(), QPalette::Button);
+
+  form.Memo1->setFocus();
+  QTest::keyClicks(form.Memo1, "typed");
+  QCOMPARE(form.Memo1->toPlainText().toUtf8(), QByteArray(kAboutText));
+}
+
+void AboutWindowTest::everyLineFitsUnwrapped_data() {
+  QTest::addColumn<int>("pointSize");
+  QTest::newRow("the desktop's font") << 0;
+  QTest::newRow("small") << 7;
+  QTest::newRow("large") << 16;
+}
+
+void AboutWindowTest::everyLineFitsUnwrapped() {
+  QFETCH(int, pointSize);
+  const QFont desktopFont = QApplication::font();
+  const auto restoreFont = qScopeGuard([&] { QApplication::setFont(desktopFont); });
+  if (pointSize > 0) {
+    QFont font = desktopFont;
+    font.setPointSize(pointSize);
+    QApplication::setFont(font);
+  }
+  TForm2 form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  const QTextDocument& text = *form.Memo1->document();
+  for (QTextBlock block = text.begin(); block != text.end(); block = block.next()) {
+    text.documentLayout()->blockBoundingRect(block);  // lays the block out
+    QVERIFY2(block.layout()->lineCount() == 1, qPrintable(block.text()));
+  }
+}
+
+void AboutWindowTest::closeBoxOnlyHides() {
+  QPointer<TForm2> form = new TForm2;
+  form->Show();
+  QVERIFY(QTest::qWaitForWindowExposed(form));
+  // The main window may be hidden in the tray: closing the only window
+  // shown must not end the program.
+  bool programEnded = true;
+  QTimer::singleShot(0, form, [&] { form->close(); });
+  QTimer::singleShot(100, qApp, [&] {
+    programEnded = false;
+    QCoreApplication::exit(0);
+  });
+  QCOMPARE(QCoreApplication::exec(), 0);
+  QVERIFY(!programEnded);
+  QVERIFY(form);
+  QVERIFY(form->isHidden());
+
+  form->Show();
+  QVERIFY(QTest::qWaitForWindowExposed(form));
+  QVERIFY(form->isVisible());
+  delete form;
+}
+
+void AboutWindowTest::showBringsItToTheFront() {
+  TForm2 form;
+  QWidget main;
+  main.show();
+  QVERIFY(QTest::qWaitForWindowActive(&main));
+  form.Show();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+
+  main.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&main));
+  form.Show();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  QVERIFY(main.isVisible());
+}
+
+}  // namespace tovinex
+
+QTEST_MAIN(tovinex::AboutWindowTest)
+#include "AboutWindowTest.moc"
