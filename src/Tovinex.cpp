@@ -1,7 +1,21 @@
-// Placeholder until the desktop program exists: the quote core is all there is.
-#include <cstdio>
+// Tovinex: a tray notifier for the quote site Kvotarium.
+#include "Settings.h"
+#include "TApplication.h"
+#include "Unit1.h"
+#include "Unit2.h"
 
-int main() {
-  std::puts("Tovinex: the desktop program is not built yet.");
-  return 0;
+int main(int argc, char* argv[]) {
+  tovinex::TApplication Application(argc, argv);
+  Application.SetTitle(QStringLiteral("Kvotarium копипастер"));
+  // A tray program lives on with no window shown; it ends only through the
+  // main window's close.
+  Application.setQuitOnLastWindowClosed(false);
+
+  tovinex::TForm1 Form1(TOVINEX_SITE_HOST, TOVINEX_SITE_PORT,
+                        tovinex::SettingsPath(QCoreApplication::applicationFilePath()));
+  tovinex::TForm2 Form2;
+  Form1.Form2 = &Form2;
+
+  Form1.show();
+  return Application.exec();
 }

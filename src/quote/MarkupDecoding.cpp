@@ -79,7 +79,7 @@ std::string ReplaceAll(std::string text, std::string_view search, std::string_vi
     out.push_back(c);
     states.push_back(matcher.next(states.back(), c));
     if (states.back() == matcher.size()) {
-      out.resize(out.size() - search.size());
+      out.erase(out.size() - search.size());
       states.resize(states.size() - search.size());
       pending.append(repl.rbegin(), repl.rend());
     }

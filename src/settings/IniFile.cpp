@@ -5,7 +5,6 @@
 #include <QSaveFile>
 #include <stdexcept>
 
-#include "Cp1251.h"
 #include "IniInteger.h"
 #include "ProfileText.h"
 
@@ -73,7 +72,7 @@ void IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 }
 
 void IniFile::FailWrite() const {
-  throw std::runtime_error("Unable to write to " + Utf16ToCp1251(fileName_.toStdU16String()));
+  throw std::runtime_error("Unable to write to " + fileName_.toStdString());
 }
 
 }  // namespace tovinex

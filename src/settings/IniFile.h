@@ -17,8 +17,8 @@ namespace tovinex {
 // over the old one, so the file on disk is always either the old or the new
 // content, and keeps its permissions. A refused write (read-only file or
 // directory, a directory in its place, a full disk...) throws
-// std::runtime_error "Unable to write to <full path>" (the path in
-// Windows-1251) and leaves the old file as it was.
+// std::runtime_error "Unable to write to <full path>" (in UTF-8, as every
+// error message is) and leaves the old file as it was.
 class IniFile {
  public:
   explicit IniFile(const QString& fileName);

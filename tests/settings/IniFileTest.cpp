@@ -12,7 +12,6 @@
 #include <functional>
 #include <stdexcept>
 
-#include "Cp1251.h"
 #include "FileBytes.h"
 
 namespace tovinex {
@@ -27,7 +26,7 @@ class IniFileTest : public testing::Test {
       write();
       ADD_FAILURE() << "the write was not refused";
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(e.what(), "Unable to write to " + Utf16ToCp1251(file.toStdU16String()));
+      EXPECT_EQ(e.what(), "Unable to write to " + file.toStdString());
     }
     EXPECT_EQ(DirectoryEntries(dir.path()), entriesBefore) << "a temporary file was left behind";
   }
