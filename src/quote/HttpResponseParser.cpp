@@ -1,0 +1,212 @@
+#include "HttpResponseParser.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+namespace tovinex {
+
+namespace {
+
+// llhttp stops on any non-zero return of a callback.
+constexpr int kContinue = 0;
+constexpr int kStop = -1;
+// From on_headers_complete: the response has no body, whatever it announces.
+constexpr int kNoBody = 1;
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+std::string_view TrimWhitespace(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// "close" as the value, or as one of the comma-separated options.
+bool AsksToClose(std::string_view value) {
+  while (!value.empty()) {
+    const auto comma = value.find(',');
+    if (EqualsIgnoringCase(TrimWhitespace(value.substr(0, comma)), "close")) return true;
+    if (comma == std::string_view::npos) break;
+    value.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+HttpResponseParser& Self(llhttp_t* parser) { return *static_cast<HttpResponseParser*>(parser->data); }
+
+}  // namespace
+
+HttpResponseParser::HttpResponseParser(std::size_t bodyLimit, CookieSink cookieSink)
+    : bodyLimit_(bodyLimit), cookieSink_(std::move(cookieSink)) {
+  llhttp_settings_init(&settings_);
+  settings_.on_message_begin = OnMessageBegin;
+  settings_.on_header_field = OnHeaderField;
+  settings_.on_header_value = OnHeaderValue;
+  settings_.on_header_value_complete = OnHeaderValueComplete;
+  settings_.on_headers_complete = OnHeadersComplete;
+  settings_.on_chunk_header = OnChunkHeader;
+  settings_.on_chunk_complete = OnChunkComplete;
+  settings_.on_body = OnBody;
+  settings_.on_message_complete = OnMessageComplete;
+  llhttp_init(&parser_, HTTP_RESPONSE, &settings_);
+  parser_.data = this;
+}
+
+// The input goes to llhttp in pieces that end where a line or a stretch of
+// body ends, so that each line is measured before llhttp reads it and no
+// byte after the response reaches llhttp.
+HttpResponseParser::Outcome HttpResponseParser::Feed(std::string_view bytes) {
+  if (outcome_ == Outcome::Accepted && !bytes.empty()) unreadBytes_ = true;
+  while (!bytes.empty() && outcome_ == Outcome::Incomplete) {
+    const std::string_view piece = bytes.substr(0, NextPieceLength(bytes));
+    if (phase_ == Phase::Lines && !LineWithinLimit(piece)) return Reject();
+    if (llhttp_execute(&parser_, piece.data(), piece.size()) != HPE_OK) return Reject();
+    bytes.remove_prefix(piece.size());
+    if (outcome_ == Outcome::Accepted) unreadBytes_ = !bytes.empty();
+  }
+  return outcome_;
+}
+
+HttpResponseParser::Outcome HttpResponseParser::EndOfStream() {
+  if (outcome_ != Outcome::Incomplete) return outcome_;
+  endedByClose_ = true;
+  if (llhttp_finish(&parser_) != HPE_OK || outcome_ != Outcome::Accepted) return Reject();
+  return outcome_;
+}
+
+bool HttpResponseParser::ConnectionReusable() const {
+  return outcome_ == Outcome::Accepted && keepAlive_ && !closeRequested_ && !unreadBytes_ && !endedByClose_;
+}
+
+std::size_t HttpResponseParser::NextPieceLength(std::string_view bytes) {
+  if ((phase_ == Phase::SizedBody || phase_ == Phase::ChunkData) && parser_.content_length == 0) {
+    phase_ = Phase::Lines;  // the rest of a chunk is its CR LF, or a sized body is over
+  }
+  switch (phase_) {
+    case Phase::Lines: {
+      const auto lineFeed = bytes.find('\n');
+      return lineFeed == std::string_view::npos ? bytes.size() : lineFeed + 1;
+    }
+    case Phase::SizedBody:
+    case Phase::ChunkData:
+      return static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), parser_.content_length));
+    case Phase::BodyUntilClose:
+      break;
+  }
+  return bytes.size();
+}
+
+// A piece holds at most one line end, and only as its last byte.
+bool HttpResponseParser::LineWithinLimit(std::string_view piece) {
+  const bool complete = piece.back() == '\n';
+  const std::size_t added = piece.size() - (complete ? 1 : 0);
+  if (added > 0) lineEndsWithCr_ = piece[added - 1] == '\r';
+  lineLength_ += added;
+  const std::size_t text = lineLength_ - (lineEndsWithCr_ ? 1 : 0);
+  if (complete) {
+    lineLength_ = 0;
+    lineEndsWithCr_ = false;
+  }
+  return text <= kLineLimit;
+}
+
+void HttpResponseParser::TakeHeader() {
+  if (EqualsIgnoringCase(headerField_, "set-cookie")) {
+    if (cookieSink_) cookieSink_(headerValue_);
+  } else if (EqualsIgnoringCase(headerField_, "location")) {
+    if (!TrimWhitespace(headerValue_).empty()) hasLocation_ = true;
+  } else if (EqualsIgnoringCase(headerField_, "connection") ||
+             EqualsIgnoringCase(headerField_, "proxy-connection")) {
+    if (AsksToClose(headerValue_)) closeRequested_ = true;
+  }
+  headerField_.clear();
+  headerValue_.clear();
+}
+
+HttpResponseParser::Outcome HttpResponseParser::Reject() {
+  outcome_ = Outcome::Rejected;
+  body_.clear();
+  body_.shrink_to_fit();
+  return outcome_;
+}
+
+int HttpResponseParser::OnMessageBegin(llhttp_t* parser) {
+  HttpResponseParser& self = Self(parser);
+  self.phase_ = Phase::Lines;
+  self.hasLocation_ = false;
+  self.closeRequested_ = false;
+  self.interim_ = false;
+  return kContinue;
+}
+
+int HttpResponseParser::OnHeaderField(llhttp_t* parser, const char* at, std::size_t length) {
+  Self(parser).headerField_.append(at, length);
+  return kContinue;
+}
+
+int HttpResponseParser::OnHeaderValue(llhttp_t* parser, const char* at, std::size_t length) {
+  Self(parser).headerValue_.append(at, length);
+  return kContinue;
+}
+
+int HttpResponseParser::OnHeaderValueComplete(llhttp_t* parser) {
+  Self(parser).TakeHeader();
+  return kContinue;
+}
+
+int HttpResponseParser::OnHeadersComplete(llhttp_t* parser) {
+  HttpResponseParser& self = Self(parser);
+  const int status = parser->status_code;
+  if (self.hasLocation_) return kStop;
+  if (status == 100) {
+    self.interim_ = true;
+    return kNoBody;
+  }
+  if (status < 200 || status > 299) return kStop;
+  if (status == 204) return kNoBody;
+  if (parser->flags & F_CHUNKED) {
+    self.phase_ = Phase::Lines;
+  } else if (llhttp_message_needs_eof(parser)) {
+    self.phase_ = Phase::BodyUntilClose;
+  } else if (parser->content_length > self.bodyLimit_) {
+    return kStop;
+  } else {
+    self.phase_ = Phase::SizedBody;
+    self.body_.reserve(static_cast<std::size_t>(parser->content_length));
+  }
+  return kContinue;
+}
+
+int HttpResponseParser::OnChunkHeader(llhttp_t* parser) {
+  Self(parser).phase_ = Phase::ChunkData;
+  return kContinue;
+}
+
+int HttpResponseParser::OnChunkComplete(llhttp_t* parser) {
+  Self(parser).phase_ = Phase::Lines;
+  return kContinue;
+}
+
+int HttpResponseParser::OnBody(llhttp_t* parser, const char* at, std::size_t length) {
+  HttpResponseParser& self = Self(parser);
+  if (length > self.bodyLimit_ - self.body_.size()) return kStop;
+  self.body_.append(at, length);
+  return kContinue;
+}
+
+int HttpResponseParser::OnMessageComplete(llhttp_t* parser) {
+  HttpResponseParser& self = Self(parser);
+  if (self.interim_) return kContinue;  // the final response follows
+  // llhttp forgets the connection flags once this returns.
+  self.keepAlive_ = llhttp_should_keep_alive(parser) != 0;
+  self.outcome_ = Outcome::Accepted;
+  return kContinue;
+}
+
+}  // namespace tovinex

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <llhttp.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tovinex {
+
+// Reads the response to one GET of the site from bytes that arrive in pieces
+// of any size; llhttp does the parsing. It accepts only what a check accepts:
+// a final status 200-299 without a non-empty Location, after any interim 100
+// responses. Everything else is a rejection: another status, an unreadable or
+// truncated response, a line over kLineLimit, a body over the body limit.
+// The body is kept exactly as framed (Content-Length, chunked, or up to the
+// close), without decoding of any kind.
+class HttpResponseParser {
+ public:
+  // Longest status line, header line or chunk-size line, CR LF not counted.
+  static constexpr std::size_t kLineLimit = 16384;
+
+  enum class Outcome { Incomplete, Accepted, Rejected };
+  // Receives the value of every Set-Cookie header of every response read,
+  // rejected ones included.
+  using CookieSink = std::function<void(std::string_view setCookie)>;
+
+  HttpResponseParser(std::size_t bodyLimit, CookieSink cookieSink);
+  HttpResponseParser(const HttpResponseParser&) = delete;
+  HttpResponseParser& operator=(const HttpResponseParser&) = delete;
+
+  // The next bytes from the server. Bytes after an ended response are left
+  // unread (and make the connection unfit for reuse).
+  Outcome Feed(std::string_view bytes);
+  // The server closed the connection: ends a close-delimited body, rejects a
+  // response cut short.
+  Outcome EndOfStream();
+
+  Outcome outcome() const { return outcome_; }
+  // The body of an accepted response.
+  std::string TakeBody() { return std::move(body_); }
+  // After an accepted response: the server allows another request on this
+  // connection and sent nothing after the response.
+  bool ConnectionReusable() const;
+
+ private:
+  // What the next bytes are: lines (status, headers, chunk sizes, the CR LF
+  // after chunk data, trailers) or body bytes of a known or open-ended size.
+  enum class Phase { Lines, SizedBody, ChunkData, BodyUntilClose };
+
+  static int OnMessageBegin(llhttp_t* parser);
+  static int OnHeaderField(llhttp_t* parser, const char* at, std::size_t length);
+  static int OnHeaderValue(llhttp_t* parser, const char* at, std::size_t length);
+  static int OnHeaderValueComplete(llhttp_t* parser);
+  static int OnHeadersComplete(llhttp_t* parser);
+  static int OnChunkHeader(llhttp_t* parser);
+  static int OnChunkComplete(llhttp_t* parser);
+  static int OnBody(llhttp_t* parser, const char* at, std::size_t length);
+  static int OnMessageComplete(llhttp_t* parser);
+
+  std::size_t NextPieceLength(std::string_view bytes);
+  bool LineWithinLimit(std::string_view piece);
+  void TakeHeader();
+  Outcome Reject();
+
+  std::size_t bodyLimit_;
+  CookieSink cookieSink_;
+  llhttp_settings_t settings_;
+  llhttp_t parser_;
+
+  Outcome outcome_ = Outcome::Incomplete;
+  Phase phase_ = Phase::Lines;
+  std::size_t lineLength_ = 0;  // bytes of the current line so far, CR included
+  bool lineEndsWithCr_ = false;
+
+  // The response being read.
+  std::string headerField_, headerValue_;
+  bool hasLocation_ = false;
+  bool closeRequested_ = false;
+  bool interim_ = false;
+  bool keepAlive_ = false;
+  bool unreadBytes_ = false;
+  bool endedByClose_ = false;
+  std::string body_;
+};
+
+}  // namespace tovinex
