@@ -15,7 +15,9 @@ class ScreenCentredMessageBox : public QMessageBox {
  protected:
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
-    move(screen()->geometry().center() - rect().center());
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen()->geometry().center());
+    move(frame.topLeft());
   }
 };
 

@@ -1,0 +1,117 @@
+#include "ExitConfirmation.h"
+
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include "ModalBoxDriver.h"
+
+namespace tovinex {
+
+class ExitConfirmationTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void asksInTheProgramsWords();
+  void keysAnswer_data();
+  void keysAnswer();
+  void buttonsAnswer_data();
+  void buttonsAnswer();
+  void closingTheBoxAnswersNo();
+  void opensCentredOnTheScreenWithYesFocused();
+};
+
+void ExitConfirmationTest::asksInTheProgramsWords() {
+  const std::unique_ptr<QMessageBox> box = CreateExitConfirmation(nullptr);
+  QCOMPARE(box->windowTitle(), QStringLiteral("Confirm"));
+  QCOMPARE(box->icon(), QMessageBox::Question);
+  QCOMPARE(box->text(), QStringLiteral("Неужели вы хотите выйти? :("));
+  QCOMPARE(box->buttons().size(), 2);
+  QAbstractButton* yes = box->button(QMessageBox::Yes);
+  QAbstractButton* no = box->button(QMessageBox::No);
+  QVERIFY(yes && no);
+  QCOMPARE(yes->text(), QStringLiteral("&Yes"));
+  QCOMPARE(no->text(), QStringLiteral("&No"));
+  QCOMPARE(box->defaultButton(), yes);
+  QCOMPARE(box->escapeButton(), no);
+  QCOMPARE(box->windowModality(), Qt::ApplicationModal);
+  QVERIFY(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+void ExitConfirmationTest::keysAnswer_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<bool>("exits");
+  QTest::newRow("Enter") << int(Qt::Key_Return) << true;
+  QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << true;
+  QTest::newRow("Y") << int(Qt::Key_Y) << true;
+  QTest::newRow("Space on the focused Yes") << int(Qt::Key_Space) << true;
+  QTest::newRow("N") << int(Qt::Key_N) << false;
+  QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+}
+
+void ExitConfirmationTest::keysAnswer() {
+  QFETCH(int, key);
+  QFETCH(bool, exits);
+  // Typed where the keyboard would send it: to the focused button.
+  ModalBoxDriver driver([key](QMessageBox& box) { QTest::keyClick(box.focusWidget(), Qt::Key(key)); });
+  QCOMPARE(ConfirmExit(nullptr), exits);
+  QVERIFY(driver.Acted());
+  QVERIFY(!driver.TimedOut());
+}
+
+void ExitConfirmationTest::buttonsAnswer_data() {
+  QTest::addColumn<int>("button");
+  QTest::addColumn<bool>("exits");
+  QTest::newRow("Yes") << int(QMessageBox::Yes) << true;
+  QTest::newRow("No") << int(QMessageBox::No) << false;
+}
+
+void ExitConfirmationTest::buttonsAnswer() {
+  QFETCH(int, button);
+  QFETCH(bool, exits);
+  ModalBoxDriver driver([button](QMessageBox& box) {
+    QTest::mouseClick(box.button(QMessageBox::StandardButton(button)), Qt::LeftButton);
+  });
+  QCOMPARE(ConfirmExit(nullptr), exits);
+  QVERIFY(!driver.TimedOut());
+}
+
+void ExitConfirmationTest::closingTheBoxAnswersNo() {
+  ModalBoxDriver driver([](QMessageBox& box) { box.close(); });
+  QCOMPARE(ConfirmExit(nullptr), false);
+  QVERIFY(driver.Acted());
+  QVERIFY(!driver.TimedOut());
+}
+
+void ExitConfirmationTest::opensCentredOnTheScreenWithYesFocused() {
+  // A parent in a corner: the box still comes up in the middle of the screen.
+  QWidget parent;
+  parent.setGeometry(0, 0, 200, 100);
+  parent.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&parent));
+  QRect box;
+  QRect screen;
+  bool yesFocused = false;
+  ModalBoxDriver driver([&](QMessageBox& shown) {
+    box = shown.frameGeometry();
+    screen = shown.screen()->geometry();
+    yesFocused = shown.focusWidget() == shown.button(QMessageBox::Yes);
+    shown.button(QMessageBox::No)->click();
+  });
+  QCOMPARE(ConfirmExit(&parent), false);
+  QVERIFY(!driver.TimedOut());
+  QVERIFY(yesFocused);
+  QVERIFY2((box.center() - screen.center()).manhattanLength() <= 1,
+           qPrintable(QStringLiteral("box %1,%2 %3x%4 screen %5x%6")
+                          .arg(box.x())
+                          .arg(box.y())
+                          .arg(box.width())
+                          .arg(box.height())
+                          .arg(screen.width())
+                          .arg(screen.height())));
+}
+
+}  // namespace tovinex
+
+QTEST_MAIN(tovinex::ExitConfirmationTest)
+#include "ExitConfirmationTest.moc"
