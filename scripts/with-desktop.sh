@@ -3,8 +3,9 @@
 # window manager and a trayer notification area, all gone when it ends.
 #   scripts/with-desktop.sh [--dbus] command [args...]
 # --dbus gives the command a private session bus (with no notification server
-# on it, unless the command starts one). Without it the session bus is unset,
-# so Qt's tray takes its X11 path.
+# on it, unless the command starts one). Without it the session bus address
+# points nowhere, so that no bus is autolaunched through X11 and Qt's tray and
+# balloons take their X11 path.
 set -euo pipefail
 
 dbus=0
@@ -25,7 +26,10 @@ pids+=($!)
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")"
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
+unset SESSION_MANAGER
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus
 if ((dbus)); then
   eval "$(dbus-launch --sh-syntax)"
   pids+=("$DBUS_SESSION_BUS_PID")
