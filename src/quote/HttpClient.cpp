@@ -74,7 +74,7 @@ void HttpClient::Get(const std::string& path, Done done) {
     return;
   }
   DropConnection();
-  // An address needs no lookup (Qt would look up its name, which nobody asked for).
+  // An address needs no lookup; Qt's would also ask DNS for the address's name.
   if (QHostAddress address; address.setAddress(QString::fromStdString(siteHost_))) {
     QHostInfo host;
     host.setAddresses({address});

@@ -311,6 +311,7 @@ TEST(HttpClient, FailsWhenNothingListens) {
 }
 
 TEST(HttpClient, FailsWhenTheHostNameCannotBeResolved) {
+  // A name refused before any lookup, so that no query leaves the machine.
   HttpClient client("no such host", 80);
   EXPECT_EQ(Fetch(client, "/"), std::nullopt);
 }
