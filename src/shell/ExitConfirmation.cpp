@@ -24,15 +24,18 @@ class ScreenCentredMessageBox : public QMessageBox {
 }  // namespace
 
 std::unique_ptr<QMessageBox> CreateExitConfirmation(QWidget* parent) {
+  // Not tied to the parent window: a window manager stacks a box tied to the
+  // main window under the topmost About window, out of sight. Untied, it
+  // stands above every window of the program.
   auto box = std::make_unique<ScreenCentredMessageBox>(QMessageBox::Question, QStringLiteral("Confirm"),
                                                        QStringLiteral("Неужели вы хотите выйти? :("),
-                                                       QMessageBox::Yes | QMessageBox::No, parent);
+                                                       QMessageBox::Yes | QMessageBox::No);
+  if (parent) box->setScreen(parent->screen());
   box->button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
   box->button(QMessageBox::No)->setText(QStringLiteral("&No"));
   box->setDefaultButton(QMessageBox::Yes);
   box->setEscapeButton(QMessageBox::No);
   box->setWindowModality(Qt::ApplicationModal);
-  // The About window stays on top; the question must not hide behind it.
   box->setWindowFlag(Qt::WindowStaysOnTopHint);
   return box;
 }

@@ -7,7 +7,8 @@ namespace tovinex {
 
 // The question asked before the program ends: modal, centred on the screen,
 // "&Yes" the default (Enter, Y) and "&No" the answer to Escape, N and the
-// close box. Built apart from asking so that it can be looked at.
+// close box. It stands above every window of the program; parent only
+// chooses the screen. Built apart from asking so that it can be looked at.
 std::unique_ptr<QMessageBox> CreateExitConfirmation(QWidget* parent);
 
 // Asks it; true only for Yes.

@@ -36,6 +36,11 @@ void ExitConfirmationTest::asksInTheProgramsWords() {
   QCOMPARE(box->escapeButton(), no);
   QCOMPARE(box->windowModality(), Qt::ApplicationModal);
   QVERIFY(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+  // Tied to a window, it would be stacked with that window, under the
+  // topmost About window.
+  QWidget main;
+  QCOMPARE(CreateExitConfirmation(&main)->parentWidget(), nullptr);
 }
 
 void ExitConfirmationTest::keysAnswer_data() {
