@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "BalloonBackend.h"
+#include "CoolTrayIconImages.h"
+#include "TrayPort.h"
+
+namespace tovinex {
+
+// The program's presence in the notification area: the face by image index,
+// the tooltip, the right-button menu with its default item, balloons, and the
+// main window hidden to the tray when minimised. The icon is shown from
+// construction to destruction.
+//
+// Mouse: the right button's press opens the menu; a left click does nothing;
+// a double-click chooses the menu's default item. StatusNotifier trays never
+// send double-clicks, so there the primary click chooses the default item.
+class CoolTrayIcon : public QObject, public TrayPort {
+  Q_OBJECT
+ public:
+  static constexpr int kHintLength = 127;
+
+  explicit CoolTrayIcon(QObject* parent = nullptr);
+  ~CoolTrayIcon() override;
+
+  // An index at or past the end selects the last image, one below 0 the first.
+  void SetIconIndex(int index) override;
+  int IconIndex() const { return iconIndex_; }
+
+  // Title and text are Windows-1251, cut to 63 and 255 characters; a balloon
+  // on screen is replaced. The time-out is in seconds, 0 to 255.
+  void ShowBalloonHint(const std::string& title, const std::string& text, BalloonIcon icon,
+                       int timeoutSeconds) override;
+  void HideBalloonHint();
+
+  // The tooltip; only its first 127 characters are kept.
+  void SetHint(const QString& hint);
+  QString Hint() const { return icon_.toolTip(); }
+
+  // Not owned; its default action (QMenu::setDefaultAction) is the item a
+  // double-click chooses.
+  void SetPopupMenu(QMenu* menu);
+  QMenu* PopupMenu() const { return menu_; }
+
+  // The window ShowMainForm, HideMainForm and minimising to the tray act on.
+  void SetMainForm(QWidget* form);
+  void SetMinimizeToTray(bool on) { minimizeToTray_ = on; }
+  bool MinimizeToTray() const { return minimizeToTray_; }
+
+  void SetIconVisible(bool visible) { icon_.setVisible(visible); }
+  bool IconVisible() const { return icon_.isVisible(); }
+
+  // True where the tray host sends single activations only.
+  bool PrimaryClickChoosesDefault() const { return statusNotifierTray_; }
+
+  // From minimised, hidden or behind other windows to the front.
+  void ShowMainForm();
+  void HideMainForm();
+
+ signals:
+  // A click on the balloon itself; a press on the icon never counts.
+  void BalloonHintClick();
+  // The balloon timed out or was closed by the user.
+  void BalloonHintTimeout();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void OnActivated(QSystemTrayIcon::ActivationReason reason);
+  void ChooseDefaultItem();
+
+  const bool statusNotifierTray_;
+  std::array<QIcon, kTrayImageCount> faces_;
+  QSystemTrayIcon icon_;
+  std::unique_ptr<BalloonBackend> balloon_;  // refers to icon_
+  int iconIndex_ = IdleImage;
+  QPointer<QMenu> menu_;
+  QPointer<QWidget> form_;
+  bool minimizeToTray_ = false;
+};
+
+}  // namespace tovinex

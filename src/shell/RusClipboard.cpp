@@ -1,0 +1,39 @@
+#include "RusClipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <stdexcept>
+
+#include "ByteString.h"
+#include "Cp1251.h"
+
+namespace tovinex {
+
+std::string WithCrLf(std::string text) {
+  for (int position = 1; position <= length(text); ++position) {
+    if (text[static_cast<std::size_t>(position - 1)] == '\r') {
+      insert(text, position + 1, "\n");
+      ++position;
+    }
+  }
+  return text;
+}
+
+void TRusClipboard::SetAsText(const std::string& text) {
+  // Without a QGuiApplication Qt has no clipboard to hand out.
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    throw std::runtime_error("Cannot open clipboard");
+  const QString unicode = QString::fromStdU16String(Cp1251ToUtf16(text));
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setText(unicode, QClipboard::Clipboard);
+  // Qt only warns when the window system refuses the clipboard; read back
+  // (served from this process while it owns the clipboard) to know.
+  if (clipboard->text(QClipboard::Clipboard) != unicode) throw std::runtime_error("Cannot open clipboard");
+}
+
+void CopyLastQuote(TRusClipboard& RusClip, const std::string& LastQuote, TrayPort& tray) {
+  RusClip.SetAsText(WithCrLf(LastQuote));
+  tray.SetIconIndex(IdleImage);
+}
+
+}  // namespace tovinex

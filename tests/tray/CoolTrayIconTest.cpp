@@ -1,0 +1,175 @@
+#include "CoolTrayIcon.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+#include "BusService.h"
+#include "FakeStatusNotifierWatcher.h"
+
+namespace tovinex {
+namespace {
+
+QImage Face(const QIcon& icon) {
+  return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The owner's menu: N2 is the default item.
+struct PopupMenu1 {
+  PopupMenu1() {
+    N2->setParent(&menu);
+    menu.addAction(QStringLiteral("N1"));
+    menu.addAction(N2);
+    menu.addAction(QStringLiteral("N5"));
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("N4"));
+    menu.setDefaultAction(N2);
+  }
+  QMenu menu;
+  QAction* N2 = new QAction(QStringLiteral("N2"));
+  QSignalSpy chosen{N2, &QAction::triggered};
+};
+
+class CoolTrayIconTest : public testing::Test {
+ protected:
+  // Made on demand, so that a test can first put a tray host on the bus.
+  CoolTrayIcon& Tray() {
+    if (!tray_) {
+      tray_ = std::make_unique<CoolTrayIcon>();
+      tray_->SetPopupMenu(&popup.menu);
+    }
+    return *tray_;
+  }
+  QSystemTrayIcon& QtIcon() { return *Tray().findChild<QSystemTrayIcon*>(); }
+  void Activate(QSystemTrayIcon::ActivationReason reason) { emit QtIcon().activated(reason); }
+  void ServeWatcher(bool hostRegistered) {
+    watcher_.emplace(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                     QStringLiteral("/StatusNotifierWatcher"),
+                     new test::FakeStatusNotifierWatcher(hostRegistered));
+  }
+
+  PopupMenu1 popup;
+
+ private:
+  std::optional<test::BusService> watcher_;
+  std::unique_ptr<CoolTrayIcon> tray_;
+};
+
+TEST_F(CoolTrayIconTest, StartsVisibleWithTheIdleFaceTheTooltipAndTheMenu) {
+  EXPECT_TRUE(Tray().IconVisible());
+  EXPECT_EQ(Tray().IconIndex(), IdleImage);
+  EXPECT_EQ(Face(QtIcon().icon()), Face(TrayImageIcon(IdleImage)));
+  EXPECT_EQ(QtIcon().toolTip(), QStringLiteral("Kvotarium copypaster"));
+  EXPECT_EQ(QtIcon().contextMenu(), &popup.menu);
+}
+
+TEST_F(CoolTrayIconTest, TheTooltipKeepsItsFirst127Characters) {
+  Tray().SetHint(QString(200, u'x'));
+  EXPECT_EQ(QtIcon().toolTip(), QString(127, u'x'));
+}
+
+TEST_F(CoolTrayIconTest, AnIndexPastTheEndSelectsTheLastFace) {
+  const struct {
+    int given, shown;
+  } cases[] = {{NewQuoteImage, NewQuoteImage},
+               {FailureImage, FailureImage},
+               {BusyImage, BusyImage},
+               {4, BusyImage},
+               {100, BusyImage},
+               {IdleImage, IdleImage},
+               {-1, IdleImage}};
+  for (const auto& c : cases) {
+    Tray().SetIconIndex(c.given);
+    EXPECT_EQ(Tray().IconIndex(), c.shown) << c.given;
+    EXPECT_EQ(Face(QtIcon().icon()), Face(TrayImageIcon(static_cast<TrayImage>(c.shown)))) << c.given;
+  }
+}
+
+TEST(TrayImagesTest, FourDifferentYellowFacesOnATransparentGround) {
+  std::vector<QImage> faces;
+  for (TrayImage image : {IdleImage, NewQuoteImage, FailureImage, BusyImage}) {
+    const QImage face = Face(TrayImageIcon(image));
+    ASSERT_EQ(face.size(), QSize(16, 16)) << image;
+    EXPECT_EQ(qAlpha(face.pixel(0, 0)), 0) << image;
+    EXPECT_EQ(qAlpha(face.pixel(15, 15)), 0) << image;
+    const QColor forehead = face.pixelColor(8, 2);
+    EXPECT_GT(forehead.red(), 200) << image;
+    EXPECT_GT(forehead.green(), 150) << image;
+    EXPECT_LT(forehead.blue(), 90) << image;
+    for (const QImage& other : faces) EXPECT_NE(face, other) << image;
+    faces.push_back(face);
+  }
+  EXPECT_FALSE(ApplicationIcon().pixmap(32, 32).isNull());
+}
+
+TEST_F(CoolTrayIconTest, ADoubleClickChoosesTheDefaultItemAndASingleClickNothing) {
+  EXPECT_FALSE(Tray().PrimaryClickChoosesDefault());
+  Activate(QSystemTrayIcon::Trigger);
+  Activate(QSystemTrayIcon::Context);
+  Activate(QSystemTrayIcon::MiddleClick);
+  EXPECT_EQ(popup.chosen.count(), 0);
+  Activate(QSystemTrayIcon::DoubleClick);
+  EXPECT_EQ(popup.chosen.count(), 1);
+}
+
+TEST_F(CoolTrayIconTest, OnAStatusNotifierTrayThePrimaryClickChoosesTheDefaultItem) {
+  ServeWatcher(true);
+  EXPECT_TRUE(Tray().PrimaryClickChoosesDefault());
+  Activate(QSystemTrayIcon::Context);
+  EXPECT_EQ(popup.chosen.count(), 0);
+  Activate(QSystemTrayIcon::Trigger);
+  EXPECT_EQ(popup.chosen.count(), 1);
+}
+
+TEST_F(CoolTrayIconTest, AWatcherWithoutHostLeavesTheClicksAsOnOtherTrays) {
+  ServeWatcher(false);
+  EXPECT_FALSE(Tray().PrimaryClickChoosesDefault());
+  Activate(QSystemTrayIcon::Trigger);
+  EXPECT_EQ(popup.chosen.count(), 0);
+}
+
+TEST_F(CoolTrayIconTest, ADisabledOrMissingDefaultItemIsNotChosen) {
+  popup.N2->setEnabled(false);
+  Activate(QSystemTrayIcon::DoubleClick);
+  popup.menu.setDefaultAction(nullptr);
+  Activate(QSystemTrayIcon::DoubleClick);
+  Tray().SetPopupMenu(nullptr);
+  Activate(QSystemTrayIcon::DoubleClick);
+  EXPECT_EQ(popup.chosen.count(), 0);
+}
+
+TEST_F(CoolTrayIconTest, AMinimisedMainFormGoesToTheTrayAndComesBack) {
+  QWidget form;
+  Tray().SetMainForm(&form);
+  Tray().SetMinimizeToTray(true);
+  form.show();
+  form.showMinimized();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 5000));
+  EXPECT_TRUE(Tray().IconVisible());
+
+  Tray().ShowMainForm();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_FALSE(form.isMinimized());
+
+  Tray().HideMainForm();
+  EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(CoolTrayIconTest, WithoutMinimizeToTrayAMinimisedFormStaysVisible) {
+  QWidget form;
+  Tray().SetMainForm(&form);
+  form.show();
+  form.showMinimized();
+  QTest::qWait(0);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(form.isMinimized());
+}
+
+}  // namespace
+}  // namespace tovinex
