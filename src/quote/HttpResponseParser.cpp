@@ -60,7 +60,10 @@ HttpResponseParser::HttpResponseParser(std::size_t bodyLimit, CookieSink cookieS
 
 // The input goes to llhttp in pieces that end where a line or a stretch of
 // body ends, so that each line is measured before llhttp reads it and no
-// byte after the response reaches llhttp.
+// byte after the response reaches llhttp. The callbacks tell where the lines
+// are (the phase); their spans cannot measure them, as llhttp reports some
+// bytes of a line in no span (the blanks after a header's colon, the digits
+// of a chunk size).
 HttpResponseParser::Outcome HttpResponseParser::Feed(std::string_view bytes) {
   if (outcome_ == Outcome::Accepted && !bytes.empty()) unreadBytes_ = true;
   while (!bytes.empty() && outcome_ == Outcome::Incomplete) {

@@ -7,6 +7,10 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 namespace tovinex {
 
 namespace {
@@ -36,6 +40,8 @@ QString ServerProcess::Find(const QString& name) {
 
 bool ServerProcess::Start(const QString& program, const Arguments& arguments) {
   process_.setProcessChannelMode(QProcess::MergedChannels);
+  // A test that crashes or is killed on time-out takes its server with it.
+  process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
   for (int attempt = 0; attempt < 5; ++attempt) {
     port_ = FreePort();
     process_.start(program, arguments(port_));
