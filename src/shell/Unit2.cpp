@@ -1,7 +1,6 @@
 #include "Unit2.h"
 
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QStyle>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -11,13 +10,15 @@
 namespace tovinex {
 namespace {
 
-// The window was laid out at 96 dpi for a font with 13-pixel lines.
+// The window was laid out at 96 dpi for a font with 13-pixel lines; it grows
+// with a larger font and never shrinks below that size.
 constexpr int kDesignLineHeight = 13;
 constexpr int kDesignWidth = 400;
 constexpr int kDesignHeight = 377;
 
 int Scaled(int designPixels, int lineHeight) {
-  return static_cast<int>(std::lround(double(designPixels) * lineHeight / kDesignLineHeight));
+  const double scale = std::max(1.0, static_cast<double>(lineHeight) / kDesignLineHeight);
+  return static_cast<int>(std::lround(designPixels * scale));
 }
 
 // The client width that shows the longest line whole beside the scroll bar.

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <cmath>
 
 namespace tovinex {
 
@@ -65,8 +66,8 @@ class AboutWindowTest : public QObject {
   void showsTheTextByteForByte();
   void isAFixedDialogOnTop();
   void memoIsReadOnlyOnButtonFace();
-  void everyLineFitsUnwrapped_data();
-  void everyLineFitsUnwrapped();
+  void growsWithTheFontAndShowsEveryLineWhole_data();
+  void growsWithTheFontAndShowsEveryLineWhole();
   void closeBoxOnlyHides();
   void showBringsItToTheFront();
 };
@@ -89,11 +90,6 @@ void AboutWindowTest::isAFixedDialogOnTop() {
   QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
   QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
   QCOMPARE(form.minimumSize(), form.maximumSize());
-  // At least the 400 x 377 of a 13-pixel font, and more for a larger one.
-  const int lineHeight = form.fontMetrics().height();
-  QVERIFY(form.width() >= 400 * lineHeight / 13);
-  QVERIFY(form.height() >= 377 * lineHeight / 13);
-  QVERIFY(form.height() <= 377 * lineHeight / 13 + 1);
 }
 
 void AboutWindowTest::memoIsReadOnlyOnButtonFace() {
@@ -114,14 +110,14 @@ void AboutWindowTest::memoIsReadOnlyOnButtonFace() {
   QCOMPARE(form.Memo1->toPlainText().toUtf8(), QByteArray(kAboutText));
 }
 
-void AboutWindowTest::everyLineFitsUnwrapped_data() {
+void AboutWindowTest::growsWithTheFontAndShowsEveryLineWhole_data() {
   QTest::addColumn<int>("pointSize");
   QTest::newRow("the desktop's font") << 0;
   QTest::newRow("small") << 7;
   QTest::newRow("large") << 16;
 }
 
-void AboutWindowTest::everyLineFitsUnwrapped() {
+void AboutWindowTest::growsWithTheFontAndShowsEveryLineWhole() {
   QFETCH(int, pointSize);
   const QFont desktopFont = QApplication::font();
   const auto restoreFont = qScopeGuard([&] { QApplication::setFont(desktopFont); });
@@ -133,6 +129,11 @@ void AboutWindowTest::everyLineFitsUnwrapped() {
   TForm2 form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
+  // 400 x 377 for a font of 13-pixel lines, larger for a larger one, and
+  // wider still when a line needs it.
+  const double scale = std::max(1.0, form.fontMetrics().height() / 13.0);
+  QVERIFY(form.width() >= std::lround(400 * scale));
+  QVERIFY(std::abs(form.height() - std::lround(377 * scale)) <= 1);
   const QTextDocument& text = *form.Memo1->document();
   for (QTextBlock block = text.begin(); block != text.end(); block = block.next()) {
     text.documentLayout()->blockBoundingRect(block);  // lays the block out

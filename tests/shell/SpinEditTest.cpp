@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -48,6 +49,7 @@ class SpinEditTest : public QObject {
   void typedCharactersAreFiltered();
   void editingKeys_data();
   void editingKeys();
+  void inputMethodTextIsFiltered();
   void pasteAndCutAreNotFiltered();
 
  private:
@@ -390,6 +392,18 @@ void SpinEditTest::editingKeys() {
   QCOMPARE(Shown(), shown);
   QCOMPARE(beeps_, beeps);
   QCOMPARE(returns.count(), returnsPressed);
+}
+
+void SpinEditTest::inputMethodTextIsFiltered() {
+  // With an input method running, typed text arrives as committed strings.
+  Type(QString());
+  for (const QString& committed : {QStringLiteral("7"), QStringLiteral("x"), QStringLiteral("1,")}) {
+    QInputMethodEvent event;
+    event.setCommitString(committed);
+    QApplication::sendEvent(spin_->Editor(), &event);
+  }
+  QCOMPARE(Shown(), QStringLiteral("71,"));
+  QCOMPARE(beeps_, 1);
 }
 
 void SpinEditTest::pasteAndCutAreNotFiltered() {
