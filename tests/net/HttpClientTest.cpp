@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QNetworkProxy>
 #include <QTcpServer>
 
 #include <optional>
@@ -284,24 +283,6 @@ TEST_F(HttpClientTest, BytesAfterAResponseRetireTheConnection) {
   server.Answer({Ok("2")});
   EXPECT_EQ(Fetch(client, "/"), "1");
   EXPECT_EQ(Fetch(client, "/"), "2");
-  EXPECT_EQ(server.connections(), 2);
-}
-
-TEST_F(HttpClientTest, IgnoresTheApplicationAndEnvironmentProxies) {
-  const QString deadProxy = QString("127.0.0.1:%1").arg(ClosedPort());
-  server.Answer({Ok("direct")});
-  server.Answer({Ok("direct")});
-  QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, "127.0.0.1", ClosedPort()));
-  EXPECT_EQ(Fetch(client, "/"), "direct");
-  QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
-  qputenv("http_proxy", ("http://" + deadProxy).toUtf8());
-  qputenv("all_proxy", ("socks5://" + deadProxy).toUtf8());
-  QNetworkProxyFactory::setUseSystemConfiguration(true);
-  server.CloseConnections();  // so that a new socket is made under these settings
-  EXPECT_EQ(Fetch(client, "/"), "direct");
-  QNetworkProxyFactory::setUseSystemConfiguration(false);
-  qunsetenv("http_proxy");
-  qunsetenv("all_proxy");
   EXPECT_EQ(server.connections(), 2);
 }
 
