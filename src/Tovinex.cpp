@@ -15,6 +15,7 @@ int main(int argc, char* argv[]) {
                         tovinex::SettingsPath(QCoreApplication::applicationFilePath()));
   tovinex::TForm2 Form2;
   Form1.Form2 = &Form2;
+  QObject::connect(&Form1, &tovinex::TForm1::Closed, &Application, [] { QCoreApplication::exit(0); });
 
   Form1.show();
   return Application.exec();

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -131,9 +130,9 @@ void TForm1::LayOut() {
     Place place;
   };
   const Item items[] = {
-      {GroupBox1, {5, -2, 264, 170}},  {Label1, {8, 24, 188, 13}},   {SpinEdit1, {205, 19, 49, 22}},
-      {Label2, {8, 56, 120, 13}},      {Edit1, {8, 72, 247, 21}},    {CheckBox1, {8, 98, 193, 15}},
-      {CheckBox2, {8, 116, 121, 15}},  {Button2, {8, 136, 247, 25}}, {Button1, {8, 176, 75, 25}},
+      {GroupBox1, {5, -2, 264, 170}}, {Label1, {8, 24, 188, 13}},   {SpinEdit1, {205, 19, 49, 22}},
+      {Label2, {8, 56, 120, 13}},     {Edit1, {8, 72, 247, 21}},    {CheckBox1, {8, 98, 193, 15}},
+      {CheckBox2, {8, 116, 121, 15}}, {Button2, {8, 136, 247, 25}}, {Button1, {8, 176, 75, 25}},
       {Button3, {192, 176, 75, 25}},
   };
   double scale = std::max(1.0, fontMetrics().height() / static_cast<double>(kDesignFontHeight));
@@ -159,7 +158,8 @@ bool TForm1::event(QEvent* event) {
 
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+  const QRect screen =
+      (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
   move(screen.center() - frameGeometry().center() + pos());
   // Some window managers never activate a new window; the first check must
   // not wait for an activation that does not come.
@@ -200,7 +200,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   }
   event->accept();
   Check.Stop();
-  QCoreApplication::exit(0);
+  emit Closed();
 }
 
 void TForm1::SessionEndQuery(QSessionManager& manager) {

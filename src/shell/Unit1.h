@@ -91,6 +91,10 @@ class TForm1 : public QMainWindow {
   bool Paused = false;
   bool FirstActivation = true;
 
+ signals:
+  // The window has closed for good: the program ends.
+  void Closed();
+
  protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;

@@ -1,0 +1,347 @@
+// The settings window as the program's hub: its controls and menus, the first
+// activation, the schedule, pausing, copying and the way out.
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "Cp1251.h"
+#include "ModalBoxDriver.h"
+#include "PageServer.h"
+#include "SpinEdit.h"
+#include "TApplication.h"
+#include "Unit1.h"
+
+namespace tovinex {
+
+namespace {
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void controlsCaptionsAndStates();
+  void tabOrder();
+  void menus();
+  void firstActivationLoadsChecksAndThenStartsTheTimer();
+  void ticksRunChecksAtTheInterval();
+  void okAppliesTheClampedIntervalAndHidesTheWindow();
+  void okWithTheSameIntervalKeepsTheCount();
+  void pauseAndResume();
+  void restoreDefaultsTouchesOnlyTheField();
+  void randomBoxSwitchesTheNextCheck();
+  void balloonClickAndMenuCopyTheQuote();
+  void exitAnsweredNoChangesNothing();
+  void exitAnsweredYesSavesWhatTheControlsShow();
+  void aRefusedSaveShowsTheErrorBoxAndKeepsRunning();
+
+ private:
+  // Shows the window and waits until its first check has ended.
+  void StartAndFirstCheck();
+  QString SettingsFile() const { return dir_->filePath("Tovinex.ini"); }
+
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<PageServer> site_;
+  std::unique_ptr<TForm1> form_;
+};
+
+void MainWindowTest::init() {
+  dir_ = std::make_unique<QTemporaryDir>();
+  site_ = std::make_unique<PageServer>();
+  site_->ServeQuote("&lt;nick&gt; one<br>\xE4\xE2\xE0");  // "два"
+  form_ = std::make_unique<TForm1>("127.0.0.1", site_->Port(), SettingsFile());
+}
+
+void MainWindowTest::cleanup() {
+  form_.reset();
+  site_.reset();
+  dir_.reset();
+}
+
+void MainWindowTest::StartAndFirstCheck() {
+  form_->show();
+  QTRY_VERIFY(!form_->FirstActivation);
+  QTRY_VERIFY(!form_->Check.Running());
+}
+
+void MainWindowTest::controlsCaptionsAndStates() {
+  TForm1& f = *form_;
+  QCOMPARE(f.windowTitle(), QStringLiteral("Tovinex"));
+  QCOMPARE(f.GroupBox1->title(), QStringLiteral("Настройки"));
+  QCOMPARE(f.Label1->text(), QStringLiteral("Периодичность проверки (в минутах)"));
+  QCOMPARE(f.Label2->text(), QStringLiteral("Регулярное выражение"));
+  QCOMPARE(f.Edit1->text(), QStringLiteral("а?"));
+  QVERIFY(!f.Edit1->isEnabled());
+  QCOMPARE(f.CheckBox1->text(), QStringLiteral("Запускать при старте системы"));
+  QVERIFY(!f.CheckBox1->isEnabled());
+  QCOMPARE(f.CheckBox2->text(), QStringLiteral("Случайные цитаты"));
+  QVERIFY(f.CheckBox2->isEnabled() && !f.CheckBox2->isChecked());
+  QCOMPARE(f.Button2->text(), QStringLiteral("Восстановить умолчания"));
+  QCOMPARE(f.Button1->text(), QStringLiteral("Вручную"));
+  QCOMPARE(f.Button3->text(), QStringLiteral("OK"));
+  QCOMPARE(f.SpinEdit1->Value(), 5);
+  QCOMPARE(f.SpinEdit1->MinValue(), 1);
+  QCOMPARE(f.SpinEdit1->MaxValue(), 30);
+  QVERIFY(!f.Timer1.Enabled());
+  QCOMPARE(f.CoolTrayIcon1.IconIndex(), int(IdleImage));
+  QCOMPARE(f.CoolTrayIcon1.Hint(), QStringLiteral("Kvotarium copypaster"));
+  QVERIFY(f.CoolTrayIcon1.MinimizeToTray());
+  // Fixed size, the close box the only caption button.
+  QCOMPARE(f.minimumSize(), f.maximumSize());
+  QVERIFY(f.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+  QVERIFY(!f.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  QVERIFY(!f.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  // No caption is clipped in its place.
+  for (QWidget* w : std::initializer_list<QWidget*>{f.Label1, f.Label2, f.CheckBox1, f.CheckBox2, f.Button1,
+                                                    f.Button2, f.Button3})
+    QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(w->objectName()));
+}
+
+void MainWindowTest::tabOrder() {
+  TForm1& f = *form_;
+  const QList<QWidget*> expected = {f.SpinEdit1->Editor(), f.Edit1,   f.Button2, f.CheckBox1,
+                                    f.CheckBox2,           f.Button3, f.Button1};
+  QList<QWidget*> seen;
+  QWidget* w = f.SpinEdit1->Editor();
+  do {
+    if (expected.contains(w) && !seen.contains(w)) seen << w;
+    w = w->nextInFocusChain();
+  } while (w != f.SpinEdit1->Editor());
+  QCOMPARE(seen, expected);
+}
+
+void MainWindowTest::menus() {
+  TForm1& f = *form_;
+  const QList<QAction*> bar = f.menuBar()->actions();
+  QCOMPARE(bar.size(), 2);
+  QCOMPARE(bar[0]->menu(), f.N6);
+  QCOMPARE(bar[1]->menu(), f.N7);
+  QCOMPARE(f.N6->title(), QStringLiteral("Файл"));
+  QCOMPARE(f.N6->actions(), (QList<QAction*>{f.N9, f.N10, f.N11}));
+  QCOMPARE(f.N9->text(), QStringLiteral("Лог"));
+  QVERIFY(!f.N9->isEnabled());
+  QVERIFY(f.N10->isSeparator());
+  QCOMPARE(f.N11->text(), QStringLiteral("Выход"));
+  QCOMPARE(f.N7->title(), QStringLiteral("?"));
+  QCOMPARE(f.N7->actions(), (QList<QAction*>{f.N8}));
+  QCOMPARE(f.N8->text(), QStringLiteral("О программе"));
+
+  QCOMPARE(f.PopupMenu1->actions(), (QList<QAction*>{f.N1, f.N2, f.N5, f.N3, f.N4}));
+  QCOMPARE(f.N1->text(), QStringLiteral("Отключить"));
+  QCOMPARE(f.N2->text(), QStringLiteral("Настройки"));
+  QCOMPARE(f.N5->text(), QStringLiteral("Скопировать последнюю цитату"));
+  QVERIFY(f.N3->isSeparator());
+  QCOMPARE(f.N4->text(), QStringLiteral("Выход"));
+  QCOMPARE(f.PopupMenu1->defaultAction(), f.N2);
+  QCOMPARE(f.CoolTrayIcon1.PopupMenu(), f.PopupMenu1);
+}
+
+void MainWindowTest::firstActivationLoadsChecksAndThenStartsTheTimer() {
+  WriteFile(SettingsFile(), "[Tovinex]\r\nInterval=0x0A\r\nrnd=2\r\n");
+  form_->show();
+  QTRY_VERIFY(form_->Check.Running());
+  QCOMPARE(form_->SpinEdit1->Value(), 10);
+  QVERIFY(form_->CheckBox2->isChecked());
+  QVERIFY(form_->Check.RandomQuotes);
+  QCOMPARE(form_->CoolTrayIcon1.IconIndex(), int(BusyImage));
+  QVERIFY(!form_->Timer1.Enabled());  // not before the first check has ended
+
+  QTRY_VERIFY(!form_->Check.Running());
+  QCOMPARE(site_->Paths(), QByteArrayList{"/random/"});
+  QCOMPARE(form_->CoolTrayIcon1.IconIndex(), int(NewQuoteImage));
+  QCOMPARE(form_->Check.LastQuote, std::string("<nick> one\r\xE4\xE2\xE0"));
+  QVERIFY(form_->Timer1.Enabled());
+  QCOMPARE(form_->Timer1.Interval(), 10 * 60000);
+
+  // Later activations neither reload nor check again.
+  WriteFile(SettingsFile(), "[Tovinex]\r\nInterval=3\r\n");
+  form_->FormActivate();
+  QTest::qWait(50);
+  QCOMPARE(site_->Paths().size(), 1);
+  QCOMPARE(form_->SpinEdit1->Value(), 10);
+}
+
+void MainWindowTest::ticksRunChecksAtTheInterval() {
+  form_->Timer1.SetTimeScaleForTesting(1000);  // a minute in 60 ms
+  WriteFile(SettingsFile(), "[Tovinex]\r\nInterval=2\r\n");
+  StartAndFirstCheck();
+  QCOMPARE(site_->Paths().size(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(site_->Paths().size(), 3, 5000);
+  site_->ServeQuote("other");
+  QTRY_COMPARE_WITH_TIMEOUT(form_->Check.LastQuote, std::string("other"), 5000);
+}
+
+void MainWindowTest::okAppliesTheClampedIntervalAndHidesTheWindow() {
+  StartAndFirstCheck();
+  form_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  form_->SpinEdit1->Editor()->setFocus();
+  form_->SpinEdit1->Editor()->setText("45");
+  QTest::mouseClick(form_->Button3, Qt::LeftButton);  // the button takes the focus first
+  QCOMPARE(form_->SpinEdit1->Editor()->text(), QStringLiteral("30"));
+  QCOMPARE(form_->CheckInterval, 30 * 60000);
+  QCOMPARE(form_->Timer1.Interval(), 30 * 60000);
+  QVERIFY(form_->isHidden());
+  QCOMPARE(site_->Paths().size(), 1);       // OK runs no check
+  QVERIFY(!QFile::exists(SettingsFile()));  // and saves nothing
+}
+
+void MainWindowTest::okWithTheSameIntervalKeepsTheCount() {
+  form_->Timer1.SetTimeScaleForTesting(100);  // a minute in 600 ms
+  WriteFile(SettingsFile(), "[Tovinex]\r\nInterval=1\r\n");
+  StartAndFirstCheck();
+  QTest::qWait(300);  // half a minute
+  form_->Button3Click();
+  QVERIFY2(form_->Timer1.RemainingTime() <= 32000, "the same interval restarted the count");
+  form_->SpinEdit1->SetValue(2);
+  form_->Button3Click();
+  QVERIFY2(form_->Timer1.RemainingTime() > 100000, "a new interval did not restart the count");
+}
+
+void MainWindowTest::pauseAndResume() {
+  StartAndFirstCheck();
+  form_->N1->trigger();
+  QVERIFY(form_->Paused);
+  QVERIFY(!form_->Timer1.Enabled());
+  QCOMPARE(form_->CoolTrayIcon1.IconIndex(), int(FailureImage));
+  QCOMPARE(form_->N1->text(), QStringLiteral("Включить"));
+
+  form_->SpinEdit1->SetValue(7);
+  form_->Button3Click();  // stored in the timer, which stays off
+  QCOMPARE(form_->Timer1.Interval(), 7 * 60000);
+  QVERIFY(!form_->Timer1.Enabled());
+
+  form_->Button1Click();  // a manual check still works, and sets the face by its result
+  QTRY_VERIFY(!form_->Check.Running());
+  QCOMPARE(site_->Paths().size(), 2);
+  QCOMPARE(form_->CoolTrayIcon1.IconIndex(), int(IdleImage));
+  QCOMPARE(form_->N1->text(), QStringLiteral("Включить"));
+  QVERIFY(!form_->Timer1.Enabled());
+
+  form_->N1->trigger();
+  QVERIFY(!form_->Paused);
+  QVERIFY(form_->Timer1.Enabled());
+  QCOMPARE(form_->N1->text(), QStringLiteral("Отключить"));
+  QCOMPARE(form_->CoolTrayIcon1.IconIndex(), int(IdleImage));
+}
+
+void MainWindowTest::restoreDefaultsTouchesOnlyTheField() {
+  WriteFile(SettingsFile(), "[Tovinex]\r\nInterval=17\r\n");
+  StartAndFirstCheck();
+  QCOMPARE(form_->Timer1.Interval(), 17 * 60000);
+  form_->Button2->click();
+  QCOMPARE(form_->SpinEdit1->Value(), 5);
+  QCOMPARE(form_->Timer1.Interval(), 17 * 60000);
+  QCOMPARE(ReadFile(SettingsFile()), QByteArray("[Tovinex]\r\nInterval=17\r\n"));
+}
+
+void MainWindowTest::randomBoxSwitchesTheNextCheck() {
+  StartAndFirstCheck();
+  form_->CheckBox2->click();
+  QVERIFY(form_->Check.RandomQuotes);
+  form_->Button1->click();
+  QTRY_COMPARE(site_->Paths().size(), 2);
+  QCOMPARE(site_->Paths().last(), QByteArray("/random/"));
+}
+
+void MainWindowTest::balloonClickAndMenuCopyTheQuote() {
+  StartAndFirstCheck();
+  QCOMPARE(form_->CoolTrayIcon1.IconIndex(), int(NewQuoteImage));
+  emit form_->CoolTrayIcon1.BalloonHintClick();
+  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<nick> one\r\nдва"));
+  QCOMPARE(form_->CoolTrayIcon1.IconIndex(), int(IdleImage));
+
+  QGuiApplication::clipboard()->clear();
+  form_->CoolTrayIcon1.SetIconIndex(NewQuoteImage);
+  form_->N5->trigger();
+  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<nick> one\r\nдва"));
+  QCOMPARE(form_->CoolTrayIcon1.IconIndex(), int(IdleImage));
+  QCOMPARE(form_->Check.LastQuote, std::string("<nick> one\r\xE4\xE2\xE0"));  // unchanged
+}
+
+void MainWindowTest::exitAnsweredNoChangesNothing() {
+  StartAndFirstCheck();
+  QSignalSpy closed(form_.get(), &TForm1::Closed);
+  ModalBoxDriver no([](QMessageBox& box) { QTest::keyClick(box.focusWidget(), Qt::Key_N); });
+  form_->N11->trigger();
+  QVERIFY(no.Acted());
+  QVERIFY(form_->isVisible());
+  QCOMPARE(closed.count(), 0);
+  QVERIFY(form_->Timer1.Enabled());
+  QVERIFY(!QFile::exists(SettingsFile()));
+}
+
+void MainWindowTest::exitAnsweredYesSavesWhatTheControlsShow() {
+  StartAndFirstCheck();
+  form_->SpinEdit1->Editor()->setText("45");  // typed and never confirmed: stored as typed
+  form_->CheckBox2->setChecked(true);
+  QSignalSpy closed(form_.get(), &TForm1::Closed);
+  ModalBoxDriver yes([](QMessageBox& box) { QTest::keyClick(box.focusWidget(), Qt::Key_Y); });
+  form_->N4->trigger();
+  QVERIFY(yes.Acted());
+  QVERIFY(!form_->isVisible());
+  QCOMPARE(closed.count(), 1);
+  QCOMPARE(ReadFile(SettingsFile()), QByteArray("[Tovinex]\r\nInterval=45\r\nAutostart=0\r\nrnd=1\r\n"));
+  QVERIFY(!form_->Check.CheckQuote());  // a closing program checks no more
+}
+
+void MainWindowTest::aRefusedSaveShowsTheErrorBoxAndKeepsRunning() {
+  const QString unwritable = dir_->filePath("gone/Tovinex.ini");
+  form_ = std::make_unique<TForm1>("127.0.0.1", site_->Port(), unwritable);
+  StartAndFirstCheck();
+  // Yes to the question, then OK to the error box that follows it.
+  QString shown, caption;
+  QTimer answerer;
+  connect(&answerer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    if (box->button(QMessageBox::Yes)) {
+      box->button(QMessageBox::Yes)->click();
+    } else if (box->button(QMessageBox::Ok)) {
+      shown = box->text();
+      caption = box->windowTitle();
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  answerer.start(10);
+  form_->close();
+  QTRY_VERIFY(!shown.isEmpty());
+  QCOMPARE(shown, "Unable to write to " + unwritable + ".");
+  QCOMPARE(caption, QStringLiteral("Kvotarium копипастер"));
+  QVERIFY(form_->isVisible());
+  QVERIFY(form_->Check.CheckQuote());  // still checking
+}
+
+}  // namespace tovinex
+
+int main(int argc, char* argv[]) {
+  tovinex::TApplication app(argc, argv);
+  app.SetTitle(QStringLiteral("Kvotarium копипастер"));
+  tovinex::MainWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "MainWindowTest.moc"
