@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <set>
 
 #include "Cp1251.h"
@@ -25,6 +24,18 @@ std::u16string FirstQuote(const std::string& page) {
 
 std::u16string SecondQuote(const std::string& page) {
   return FirstQuote(page.substr(page.find(kQuoteStart, page.find(kQuoteStart) + 1)));
+}
+
+// Markup the decoder should have turned into text: a line-break tag, an
+// entity, or a line feed of the page source.
+bool HasLeftoverMarkup(const std::string& text) {
+  if (text.find("<br") != std::string::npos || text.find('\n') != std::string::npos) return true;
+  for (auto amp = text.find('&'); amp != std::string::npos; amp = text.find('&', amp + 1)) {
+    const auto name =
+        text.find_first_not_of("#0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", amp + 1);
+    if (name != std::string::npos && name > amp + 1 && text[name] == ';') return true;
+  }
+  return false;
 }
 
 std::size_t QuoteBlocks(const std::string& page) {
@@ -62,13 +73,12 @@ TEST(QuotePages, FrontPagePublishesANewQuoteEveryPeriod) {
 
 TEST(QuotePages, EveryQuoteDecodesToCleanCyrillicText) {
   const QuotePages pages(kHost, seconds(1), 0, 1);
-  const std::regex leftover("&[A-Za-z0-9#]+;|<br|\n");
   std::set<std::string> seen;
   for (int published = 0; published < QuotePages::QuoteCount(); ++published) {
     const std::string page = pages.FrontPage(seconds(published));
     const std::string text = DecodeMarkup(ExtractQuoteBody(page));
     EXPECT_NE(page.find(kHost), std::string::npos);
-    EXPECT_FALSE(std::regex_search(text, leftover)) << published;
+    EXPECT_FALSE(HasLeftoverMarkup(text)) << published;
     // Cyrillic letters lie at 0xC0-0xFF in Windows-1251.
     EXPECT_TRUE(std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0xC0; }))
         << published;

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <regex>
 #include <string>
 
 namespace tovinex::sample_site {
@@ -24,6 +23,13 @@ struct Response {
   std::string head, body;
   std::string StatusLine() const { return head.substr(0, head.find("\r\n")); }
   bool Has(const std::string& field) const { return head.find("\r\n" + field + "\r\n") != std::string::npos; }
+  // The value of a field; empty when it is absent.
+  std::string Field(const std::string& name) const {
+    const auto start = head.find("\r\n" + name + ": ");
+    if (start == std::string::npos) return "";
+    const auto value = start + name.size() + 4;
+    return head.substr(value, head.find("\r\n", value) - value);
+  }
 };
 
 // A blocking client on one connection; it keeps bytes that arrive ahead of
@@ -46,10 +52,9 @@ class Client {
     while ((end = buffer_.find("\r\n\r\n")) == std::string::npos)
       if (!More()) return std::nullopt;
     Response response{buffer_.substr(0, end + 4), {}};
-    std::smatch length;
-    if (!std::regex_search(response.head, length, std::regex("\r\nContent-Length: (\\d+)\r\n")))
-      return std::nullopt;
-    const std::size_t bodySize = headOnly ? 0 : std::stoul(length[1]);
+    const std::string length = response.Field("Content-Length");
+    if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const std::size_t bodySize = headOnly ? 0 : std::stoul(length);
     while (buffer_.size() < response.head.size() + bodySize)
       if (!More()) return std::nullopt;
     response.body = buffer_.substr(response.head.size(), bodySize);
@@ -124,11 +129,12 @@ TEST_F(SampleSiteProcess, KeepsOneConnectionForSeveralRequestsAndSetsTheCookieOn
   EXPECT_TRUE(front->Has("Content-Type: text/html; charset=windows-1251"));
   EXPECT_FALSE(front->Has("Connection: close"));
   EXPECT_NE(front->body.find("kvotarium.test"), std::string::npos);
-  std::smatch cookie;
-  ASSERT_TRUE(
-      std::regex_search(front->head, cookie, std::regex("\r\nSet-Cookie: (kv_session=\\d+); Path=/\r\n")));
+  const std::string setCookie = front->Field("Set-Cookie");
+  ASSERT_TRUE(setCookie.starts_with("kv_session=") && setCookie.ends_with("; Path=/")) << setCookie;
+  const std::string cookie = setCookie.substr(0, setCookie.find(';'));
+  EXPECT_GT(cookie.size(), std::string("kv_session=").size());
 
-  const std::string second = Get("/random/", "Cookie: " + cookie[1].str() + "\r\n");
+  const std::string second = Get("/random/", "Cookie: " + cookie + "\r\n");
   client.Send(second);
   const auto random = client.Read();
   ASSERT_TRUE(random);
@@ -137,7 +143,7 @@ TEST_F(SampleSiteProcess, KeepsOneConnectionForSeveralRequestsAndSetsTheCookieOn
   EXPECT_NE(random->body.find("<div class=\"q\">"), std::string::npos);
   EXPECT_TRUE(client.Connected());
 
-  const std::string third = Get("/random/", "Cookie: " + cookie[1].str() + "\r\nConnection: cLoSe\r\n");
+  const std::string third = Get("/random/", "Cookie: " + cookie + "\r\nConnection: cLoSe\r\n");
   client.Send(third);
   const auto last = client.Read();
   ASSERT_TRUE(last);
