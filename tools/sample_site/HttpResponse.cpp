@@ -43,7 +43,8 @@ std::string HttpResponse::Serialize(bool close, bool withoutBody) const {
                     "\r\nServer: kvotarium-sample-site\r\nContent-Type: " + contentType +
                     "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
   for (const auto& [name, value] : headers) out += name + ": " + value + "\r\n";
-  if (close) out += "Connection: close\r\n";
+  // Said either way, so that HTTP/1.0 clients asking for keep-alive know they have it.
+  out += close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
   out += "\r\n";
   if (!withoutBody) out += body;
   return out;

@@ -16,7 +16,7 @@ struct HttpResponse {
   // A small page for a status without content of its own.
   static HttpResponse Error(int status);
 
-  // The bytes to send; close adds "Connection: close", withoutBody answers a HEAD.
+  // The bytes to send; close announces the end of the connection, withoutBody answers a HEAD.
   std::string Serialize(bool close, bool withoutBody) const;
 };
 

@@ -127,7 +127,7 @@ TEST_F(SampleSiteProcess, KeepsOneConnectionForSeveralRequestsAndSetsTheCookieOn
   ASSERT_TRUE(front);
   EXPECT_EQ(front->StatusLine(), "HTTP/1.1 200 OK");
   EXPECT_TRUE(front->Has("Content-Type: text/html; charset=windows-1251"));
-  EXPECT_FALSE(front->Has("Connection: close"));
+  EXPECT_TRUE(front->Has("Connection: keep-alive"));
   EXPECT_NE(front->body.find("kvotarium.test"), std::string::npos);
   const std::string setCookie = front->Field("Set-Cookie");
   ASSERT_TRUE(setCookie.starts_with("kv_session=") && setCookie.ends_with("; Path=/")) << setCookie;
