@@ -13,6 +13,8 @@ packages=(
   # the virtual desktop the program runs and is tested on
   xvfb xauth x11-utils x11-xserver-utils openbox trayer xdotool xclip imagemagick dbus dbus-x11 dunst x11-session-utils
   fonts-dejavu-core
+  # the installed desktop files and the Debian package, and their checks
+  appstream desktop-file-utils dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do

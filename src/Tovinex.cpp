@@ -1,4 +1,5 @@
 // Tovinex: a tray notifier for the quote site Kvotarium.
+#include "CoolTrayIconImages.h"
 #include "Settings.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -7,6 +8,9 @@
 int main(int argc, char* argv[]) {
   tovinex::TApplication Application(argc, argv);
   Application.SetTitle(QStringLiteral("Kvotarium копипастер"));
+  // Names the installed desktop entry, whose icon and name the desktop shows.
+  Application.setDesktopFileName(QStringLiteral(TOVINEX_APP_ID));
+  Application.setWindowIcon(tovinex::ApplicationIcon());
   // A tray program lives on with no window shown; it ends only through the
   // main window's close.
   Application.setQuitOnLastWindowClosed(false);

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds the Debian package of a built tree in a scratch folder and checks
+# what a fresh machine gets from it: the files under /usr, a Depends field
+# that covers every library the program loads, and, where apt knows Debian's
+# archive, an install that apt can resolve on a machine with nothing installed.
+#   check-package.sh BUILD_DIR APP_ID
+set -euo pipefail
+build=$1 id=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "check-package: $*" >&2
+  exit 1
+}
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+debs=("$work"/out/tovinex_*.deb)
+[[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || fail "no single tovinex_*.deb was made"
+deb=${debs[0]}
+
+[[ $(dpkg-deb -f "$deb" Package) == tovinex ]] || fail "the package is not named tovinex"
+listing=$(dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./||')
+expected=(
+  usr/bin/Tovinex
+  "usr/share/applications/$id.desktop"
+  "usr/share/metainfo/$id.metainfo.xml"
+  "usr/share/icons/hicolor/scalable/apps/$id.svg"
+)
+for size in 16 32 48 64 128; do expected+=("usr/share/icons/hicolor/${size}x$size/apps/$id.png"); done
+for file in "${expected[@]}"; do grep -qx "$file" <<<"$listing" || fail "$file is missing from the package"; done
+
+# Depends, reduced to package names.
+depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*)//; s/|.*//; s/[[:space:]]//g' | sed '/^$/d')
+# The SVG icon engine is a plugin that no link names; without it the tray
+# faces and the window icon are blank.
+grep -qx libqt6svg6 <<<"$depends" || fail "Depends lacks libqt6svg6, the SVG icon engine"
+
+# Every library the unpacked program resolves comes from a package it depends on.
+dpkg-deb -x "$deb" "$work/root"
+binary=$work/root/usr/bin/Tovinex
+ldd "$binary" >"$work/ldd" || fail "ldd cannot read the packaged program"
+! grep -q "not found" "$work/ldd" || fail "libraries not found: $(grep 'not found' "$work/ldd")"
+# usrmerge: dpkg may record a library under /lib while ldd finds it in /usr/lib.
+owner_of() {
+  local path
+  for path in "$1" "$(readlink -f "$1")" "${1#/usr}" "$(readlink -f "$1" | sed 's|^/usr||')"; do
+    dpkg -S "$path" 2>/dev/null | head -n1 | cut -d: -f1 && return
+  done
+  return 1
+}
+for needed in $(objdump -p "$binary" | awk '$1 == "NEEDED" { print $2 }'); do
+  path=$(awk -v lib="$needed" '$1 == lib && $2 == "=>" { print $3 }' "$work/ldd")
+  [[ -n $path ]] || fail "$needed is not resolved"
+  owner=$(owner_of "$path") || fail "$needed ($path) belongs to no package"
+  grep -qx "$owner" <<<"$depends" || fail "$needed comes from $owner, which Depends does not name"
+done
+! readelf -S "$binary" | grep -q '\.symtab' || fail "the packaged program is not stripped"
+
+# apt with an empty package database: the machine has nothing installed, so
+# the whole dependency closure must come from the archive.
+if apt-cache show libqt6widgets6 >/dev/null 2>&1; then
+  : >"$work/empty-status"
+  apt-get -s -o Dir::State::status="$work/empty-status" -o Debug::NoLocking=1 install "$deb" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; fail "apt cannot install the package on an empty machine"; }
+  grep -q '^Inst tovinex ' "$work/apt.log" || { cat "$work/apt.log" >&2; fail "apt would not install tovinex"; }
+else
+  echo "check-package: apt knows no Debian archive here; the fresh-machine install was not simulated"
+fi
+echo "check-package: $(basename "$deb") holds ${#expected[@]} files; Depends: $(tr '\n' ' ' <<<"$depends")"
