@@ -68,7 +68,7 @@ HttpResponseParser::Outcome HttpResponseParser::Feed(std::string_view bytes) {
   if (outcome_ == Outcome::Accepted && !bytes.empty()) unreadBytes_ = true;
   while (!bytes.empty() && outcome_ == Outcome::Incomplete) {
     const std::string_view piece = bytes.substr(0, NextPieceLength(bytes));
-    if (phase_ == Phase::Lines && !LineWithinLimit(piece)) return Reject();
+    if (phase_ == Phase::Lines && (HasBareCr(piece) || !LineWithinLimit(piece))) return Reject();
     if (llhttp_execute(&parser_, piece.data(), piece.size()) != HPE_OK) return Reject();
     bytes.remove_prefix(piece.size());
     if (outcome_ == Outcome::Accepted) unreadBytes_ = !bytes.empty();
@@ -105,6 +105,14 @@ std::size_t HttpResponseParser::NextPieceLength(std::string_view bytes) {
   return bytes.size();
 }
 
+// A CR anywhere but before the LF of a line end. llhttp would take it and the
+// byte after it, whatever that is, for a line end, and read on past the line.
+bool HttpResponseParser::HasBareCr(std::string_view piece) const {
+  if (lineEndsWithCr_ && piece.front() != '\n') return true;
+  const auto cr = piece.find('\r');
+  return cr != std::string_view::npos && cr + 1 < piece.size() && piece[cr + 1] != '\n';
+}
+
 // A piece holds at most one line end, and only as its last byte.
 bool HttpResponseParser::LineWithinLimit(std::string_view piece) {
   const bool complete = piece.back() == '\n';
@@ -117,6 +125,11 @@ bool HttpResponseParser::LineWithinLimit(std::string_view piece) {
     lineEndsWithCr_ = false;
   }
   return text <= kLineLimit;
+}
+
+bool HttpResponseParser::HeaderBytesWithinLimit(std::size_t added) {
+  headerBytes_ += added;
+  return headerBytes_ <= kHeaderBytesLimit;
 }
 
 void HttpResponseParser::TakeHeader() {
@@ -142,6 +155,7 @@ HttpResponseParser::Outcome HttpResponseParser::Reject() {
 int HttpResponseParser::OnMessageBegin(llhttp_t* parser) {
   HttpResponseParser& self = Self(parser);
   self.phase_ = Phase::Lines;
+  self.headerBytes_ = 0;
   self.hasLocation_ = false;
   self.closeRequested_ = false;
   self.interim_ = false;
@@ -149,12 +163,16 @@ int HttpResponseParser::OnMessageBegin(llhttp_t* parser) {
 }
 
 int HttpResponseParser::OnHeaderField(llhttp_t* parser, const char* at, std::size_t length) {
-  Self(parser).headerField_.append(at, length);
+  HttpResponseParser& self = Self(parser);
+  if (!self.HeaderBytesWithinLimit(length)) return kStop;
+  self.headerField_.append(at, length);
   return kContinue;
 }
 
 int HttpResponseParser::OnHeaderValue(llhttp_t* parser, const char* at, std::size_t length) {
-  Self(parser).headerValue_.append(at, length);
+  HttpResponseParser& self = Self(parser);
+  if (!self.HeaderBytesWithinLimit(length)) return kStop;
+  self.headerValue_.append(at, length);
   return kContinue;
 }
 

@@ -13,13 +13,19 @@ namespace tovinex {
 // of any size; llhttp does the parsing. It accepts only what a check accepts:
 // a final status 200-299 without a non-empty Location, after any interim 100
 // responses. Everything else is a rejection: another status, an unreadable or
-// truncated response, a line over kLineLimit, a body over the body limit.
+// truncated response, a line over kLineLimit, headers over kHeaderBytesLimit,
+// a body over the body limit.
 // The body is kept exactly as framed (Content-Length, chunked, or up to the
 // close), without decoding of any kind.
 class HttpResponseParser {
  public:
   // Longest status line, header line or chunk-size line, CR LF not counted.
   static constexpr std::size_t kLineLimit = 16384;
+  // Most bytes of header names and values in one response, its trailers
+  // included, as browsers allow: a head without end fails as soon as it
+  // passes this, and a header folded over endless lines cannot grow without
+  // bound.
+  static constexpr std::size_t kHeaderBytesLimit = 256 * 1024;
 
   enum class Outcome { Incomplete, Accepted, Rejected };
   // Receives the value of every Set-Cookie header of every response read,
@@ -60,7 +66,9 @@ class HttpResponseParser {
   static int OnMessageComplete(llhttp_t* parser);
 
   std::size_t NextPieceLength(std::string_view bytes);
+  bool HasBareCr(std::string_view piece) const;
   bool LineWithinLimit(std::string_view piece);
+  bool HeaderBytesWithinLimit(std::size_t added);
   void TakeHeader();
   Outcome Reject();
 
@@ -76,6 +84,7 @@ class HttpResponseParser {
 
   // The response being read.
   std::string headerField_, headerValue_;
+  std::size_t headerBytes_ = 0;
   bool hasLocation_ = false;
   bool closeRequested_ = false;
   bool interim_ = false;
