@@ -15,6 +15,8 @@ packages=(
   fonts-dejavu-core
   # the installed desktop files and the Debian package, and their checks
   appstream desktop-file-utils dpkg-dev file
+  # the resource benchmark's loopback-only network
+  iproute2
 )
 missing=()
 for p in "${packages[@]}"; do
