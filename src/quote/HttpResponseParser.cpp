@@ -134,7 +134,7 @@ bool HttpResponseParser::HeaderBytesWithinLimit(std::size_t added) {
 
 void HttpResponseParser::TakeHeader() {
   if (EqualsIgnoringCase(headerField_, "set-cookie")) {
-    if (cookieSink_) cookieSink_(headerValue_);
+    cookies_.push_back(headerValue_);
   } else if (EqualsIgnoringCase(headerField_, "location")) {
     if (!TrimWhitespace(headerValue_).empty()) hasLocation_ = true;
   } else if (EqualsIgnoringCase(headerField_, "connection") ||
@@ -143,6 +143,13 @@ void HttpResponseParser::TakeHeader() {
   }
   headerField_.clear();
   headerValue_.clear();
+}
+
+void HttpResponseParser::HandOverCookies() {
+  if (cookieSink_) {
+    for (const std::string& cookie : cookies_) cookieSink_(cookie);
+  }
+  cookies_.clear();
 }
 
 HttpResponseParser::Outcome HttpResponseParser::Reject() {
@@ -183,6 +190,7 @@ int HttpResponseParser::OnHeaderValueComplete(llhttp_t* parser) {
 
 int HttpResponseParser::OnHeadersComplete(llhttp_t* parser) {
   HttpResponseParser& self = Self(parser);
+  self.HandOverCookies();
   const int status = parser->status_code;
   if (self.hasLocation_) return kStop;
   if (status == 100) {
@@ -223,6 +231,7 @@ int HttpResponseParser::OnBody(llhttp_t* parser, const char* at, std::size_t len
 
 int HttpResponseParser::OnMessageComplete(llhttp_t* parser) {
   HttpResponseParser& self = Self(parser);
+  self.HandOverCookies();  // of the trailer
   if (self.interim_) return kContinue;  // the final response follows
   // llhttp forgets the connection flags once this returns.
   self.keepAlive_ = llhttp_should_keep_alive(parser) != 0;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovinex {
 
@@ -29,7 +30,9 @@ class HttpResponseParser {
 
   enum class Outcome { Incomplete, Accepted, Rejected };
   // Receives the value of every Set-Cookie header of every response read,
-  // rejected ones included.
+  // rejected ones included, once the head (or the trailer) holding it has
+  // been read whole: a head cut short or unreadable gives none, however the
+  // bytes were split.
   using CookieSink = std::function<void(std::string_view setCookie)>;
 
   HttpResponseParser(std::size_t bodyLimit, CookieSink cookieSink);
@@ -70,6 +73,7 @@ class HttpResponseParser {
   bool LineWithinLimit(std::string_view piece);
   bool HeaderBytesWithinLimit(std::size_t added);
   void TakeHeader();
+  void HandOverCookies();
   Outcome Reject();
 
   std::size_t bodyLimit_;
@@ -84,6 +88,7 @@ class HttpResponseParser {
 
   // The response being read.
   std::string headerField_, headerValue_;
+  std::vector<std::string> cookies_;  // Set-Cookie values of the head being read
   std::size_t headerBytes_ = 0;
   bool hasLocation_ = false;
   bool closeRequested_ = false;

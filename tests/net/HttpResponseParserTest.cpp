@@ -240,6 +240,37 @@ TEST(HttpResponseParser, HandsOverSetCookieOfEveryResponseInOrder) {
   EXPECT_EQ(cookies, (std::vector<std::string>{"a=1", "b=2; Path=/", "c=3"}));
 }
 
+// Cookies come with a head read whole, so how the bytes were split cannot
+// decide whether a broken response leaves any.
+TEST(HttpResponseParser, HandsOverCookiesOfWholeHeadsOnly) {
+  const struct {
+    const char* what;
+    std::string response;
+    std::vector<std::string> cookies;
+  } cases[] = {
+      {"head breaks at a long line",
+       "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nX: " + Line(HttpResponseParser::kLineLimit) + "\r\n\r\n",
+       {}},
+      {"head breaks at a bare CR", "HTTP/1.1 302 Found\r\nSet-Cookie: a=1\r\nContent\rLength: 0\r\n\r\n", {}},
+      {"head cut short", "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nX: 1", {}},
+      {"body cut short", "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nContent-Length: 5\r\n\r\nab", {"a=1"}},
+      {"trailer",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nSet-Cookie: t=1\r\n\r\n",
+       {"t=1"}},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t pieceSize : {c.response.size(), std::size_t{1}, std::size_t{5}}) {
+      SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(pieceSize));
+      std::vector<std::string> cookies;
+      HttpResponseParser parser(kBodyLimit, [&](std::string_view value) { cookies.emplace_back(value); });
+      for (std::size_t at = 0; at < c.response.size(); at += pieceSize)
+        parser.Feed(c.response.substr(at, pieceSize));
+      parser.EndOfStream();
+      EXPECT_EQ(cookies, c.cookies);
+    }
+  }
+}
+
 TEST(HttpResponseParser, NothingIsReadAfterTheOutcome) {
   HttpResponseParser parser(kBodyLimit, nullptr);
   ASSERT_EQ(parser.Feed(Sized("HTTP/1.1 200 OK\r\n", "x")), Outcome::Accepted);
