@@ -27,6 +27,15 @@ std::string Sized(const std::string& head, const std::string& body) {
   return head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
+// Header lines whose names and values come to the given number of bytes.
+std::string HeaderBytes(std::size_t bytes) {
+  std::string lines;
+  for (; bytes > 0; bytes -= std::min<std::size_t>(bytes, 16001)) {
+    lines += "X: " + Line(std::min<std::size_t>(bytes, 16001) - 1) + "\r\n";
+  }
+  return lines;
+}
+
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       // What a check accepts, framed every way.
@@ -171,6 +180,19 @@ const std::vector<Case>& Cases() {
       {"TrailerOverLimit",
        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\nT: " +
            Line(HttpResponseParser::kLineLimit) + "\r\n\r\n",
+       false,
+       {}},
+      // All header names and values of a response together; Content-Length: 1 counts 15.
+      {"HeadersAtTheLimit",
+       Sized("HTTP/1.1 200 OK\r\n" + HeaderBytes(HttpResponseParser::kHeaderBytesLimit - 15), "x"), false,
+       "x", true},
+      {"HeadersOverTheLimit",
+       Sized("HTTP/1.1 200 OK\r\n" + HeaderBytes(HttpResponseParser::kHeaderBytesLimit - 14), "x"),
+       false,
+       {}},
+      {"TrailersCountWithTheHeaders",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n" +
+           HeaderBytes(HttpResponseParser::kHeaderBytesLimit - 24 - 2) + "\r\n1\r\na\r\n0\r\nT: yy\r\n\r\n",
        false,
        {}},
       {"LongBodyLineIsNoLine", Sized("HTTP/1.1 200 OK\r\n", Line(kBodyLimit)), false, Line(kBodyLimit), true},

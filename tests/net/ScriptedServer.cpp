@@ -3,6 +3,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -51,6 +53,8 @@ void ScriptedServer::Answer(Reply reply) {
   Send(*connection, std::move(reply));
 }
 
+void ScriptedServer::AnswerOnConnect(Reply reply) { onConnect_.push_back(std::move(reply)); }
+
 void ScriptedServer::Push(const std::string& bytes) {
   for (auto& connection : open_) {
     if (connection->socket->state() == QAbstractSocket::ConnectedState) {
@@ -65,6 +69,12 @@ void ScriptedServer::Accept() {
     socket->setParent(&server_);
     open_.push_back(std::make_unique<Connection>(Connection{socket, ++accepted_, {}, {}}));
     Connection& connection = *open_.back();
+    if (!onConnect_.empty()) {
+      Reply reply = std::move(onConnect_.front());
+      onConnect_.pop_front();
+      Send(connection, std::move(reply));
+      continue;
+    }
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, &connection] { Read(connection); });
   }
 }
@@ -90,21 +100,52 @@ void ScriptedServer::Send(Connection& connection, Reply reply) {
   if (socket->state() != QAbstractSocket::ConnectedState) return;  // the client has gone
   if (reply.trickle.count() == 0) {
     socket->write(reply.bytes.data(), static_cast<qint64>(reply.bytes.size()));
-    if (reply.close) socket->disconnectFromHost();
+    if (!reply.endless.empty()) {
+      Flood(socket, reply.endless);
+      return;
+    }
+    End(socket, reply);
     return;
   }
   connection.trickle = std::make_unique<QTimer>();
-  QObject::connect(
-      connection.trickle.get(), &QTimer::timeout, socket,
-      [socket, &connection, bytes = reply.bytes, close = reply.close, sent = std::size_t{0}]() mutable {
-        if (sent < bytes.size()) {
-          socket->write(&bytes[sent++], 1);
-        } else {
-          connection.trickle->stop();
-          if (close) socket->disconnectFromHost();
-        }
-      });
+  QObject::connect(connection.trickle.get(), &QTimer::timeout, socket,
+                   [socket, &connection, reply, sent = std::size_t{0}]() mutable {
+                     if (sent < reply.bytes.size()) {
+                       socket->write(&reply.bytes[sent++], 1);
+                     } else {
+                       connection.trickle->stop();
+                       End(socket, reply);
+                     }
+                   });
   connection.trickle->start(reply.trickle);
+}
+
+// Only a little is buffered at a time, so that the server's own memory stays
+// small however long the client keeps reading.
+void ScriptedServer::Flood(QTcpSocket* socket, const std::string& filler) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  std::string piece;
+  while (piece.size() < kPiece) piece += filler;
+  auto topUp = [socket, piece = std::move(piece)] {
+    while (socket->state() == QAbstractSocket::ConnectedState &&
+           socket->bytesToWrite() < static_cast<qint64>(piece.size())) {
+      socket->write(piece.data(), static_cast<qint64>(piece.size()));
+    }
+  };
+  QObject::connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+  topUp();
+}
+
+void ScriptedServer::End(QTcpSocket* socket, const Reply& reply) {
+  if (reply.reset) {
+    socket->flush();
+    // A close with a zero linger time sends a reset instead of the orderly end.
+    const ::linger now{1, 0};
+    ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    socket->abort();
+  } else if (reply.close) {
+    socket->disconnectFromHost();
+  }
 }
 
 }  // namespace tovinex

@@ -23,6 +23,8 @@ class ScriptedServer {
     std::string bytes;
     bool close = false;                    // close the connection once the bytes are out
     std::chrono::milliseconds trickle{0};  // send one byte per interval instead of all at once
+    std::string endless{};  // after bytes, sent again and again as fast as the client reads, until it goes
+    bool reset = false;     // end the connection with a reset once the bytes are out
   };
   struct Request {
     std::string bytes;  // up to and with the empty line
@@ -35,6 +37,9 @@ class ScriptedServer {
   quint16 port() const { return server_.serverPort(); }
   // Queues a reply; a request that is already waiting gets it at once.
   void Answer(Reply reply);
+  // The next connection accepted gets reply at once, before its request; the
+  // server reads nothing from that connection.
+  void AnswerOnConnect(Reply reply);
   const std::vector<Request>& requests() const { return requests_; }
   int connections() const { return accepted_; }
   int openConnections() const;
@@ -48,9 +53,12 @@ class ScriptedServer {
   void Accept();
   void Read(Connection& connection);
   void Send(Connection& connection, Reply reply);
+  static void Flood(QTcpSocket* socket, const std::string& filler);
+  static void End(QTcpSocket* socket, const Reply& reply);
 
   QTcpServer server_;
   std::deque<Reply> replies_;
+  std::deque<Reply> onConnect_;
   std::deque<Connection*> waiting_;  // connections with a request not answered yet
   std::vector<Request> requests_;
   std::vector<std::unique_ptr<Connection>> open_;
