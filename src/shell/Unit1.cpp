@@ -63,6 +63,7 @@ TForm1::TForm1(const std::string& siteHost, quint16 sitePort, const QString& set
   connect(&CoolTrayIcon1, &CoolTrayIcon::BalloonHintTimeout, this, &TForm1::CoolTrayIcon1BalloonHintTimeout);
   connect(&Timer1, &WindowTimer::Timer, this, &TForm1::Timer1Timer);
   connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::SessionEndQuery, Qt::DirectConnection);
+  qApp->installEventFilter(this);
   FormCreate();
 }
 
@@ -156,6 +157,14 @@ bool TForm1::event(QEvent* event) {
   return QMainWindow::event(event);
 }
 
+// The session manager's order to end reaches the application as a Quit event,
+// which then closes the windows; the program's own exits end the loop without
+// one. The order comes whether or not the question was asked, and is final.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == qApp && event->type() == QEvent::Quit) sessionEnding_ = true;
+  return QMainWindow::eventFilter(watched, event);
+}
+
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   const QRect screen =
@@ -193,6 +202,7 @@ void TForm1::FormClose() {
 void TForm1::closeEvent(QCloseEvent* event) {
   // Refused until the question is answered and the settings are saved: a
   // failed save leaves this handler through the error box, the window open.
+  // At the end of the session nothing is asked again and nothing is saved.
   event->ignore();
   if (!sessionEnding_) {
     if (!FormCloseQuery()) return;
@@ -204,12 +214,14 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::SessionEndQuery(QSessionManager& manager) {
+  // Without leave to ask, the session ends unasked.
   if (!manager.allowsInteraction()) return;
-  const bool yes = FormCloseQuery();
-  manager.release();
-  if (yes) {
-    sessionEnding_ = true;
+  if (FormCloseQuery()) {
+    manager.release();
   } else {
+    // Refused while still interacting, so that the refusal itself ends the
+    // interaction: released first, the turn would pass to the next program's
+    // question before the refusal is heard.
     manager.cancel();
   }
 }

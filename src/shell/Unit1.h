@@ -54,7 +54,8 @@ class TForm1 : public QMainWindow {
   void CoolTrayIcon1Startup(bool& ShowMainForm);
   void CoolTrayIcon1BalloonHintClick();
   void CoolTrayIcon1BalloonHintTimeout();
-  // The desktop session is ending: the same question, and nothing saved.
+  // The desktop session is about to end: the same question; No refuses the
+  // end of the session.
   void SessionEndQuery(QSessionManager& manager);
 
   // Controls and components, under their default names.
@@ -97,6 +98,7 @@ class TForm1 : public QMainWindow {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -108,6 +110,8 @@ class TForm1 : public QMainWindow {
 
   const QString settingsPath_;
   bool shown_ = false;
+  // The session manager has told the program to end: the closes that follow
+  // are neither asked nor saved.
   bool sessionEnding_ = false;
 };
 

@@ -1,0 +1,350 @@
+#!/usr/bin/env python3
+"""The end of the desktop session under a real session manager.
+
+Debian's xsm runs on a private virtual desktop (scripts/with-desktop.sh) and
+starts copies of the program, each in a folder of its own, where its settings
+file would appear. The test drives xsm's own window with xdotool, as a user
+would, and answers the program's question:
+
+1. Two programs: at the shutdown the first answers Yes and the second No. The
+   shutdown is cancelled and both go on running, having saved nothing.
+2. The one that said Yes is then closed by hand: it asks again, and after Yes
+   saves its settings as at any other exit.
+3. A second shutdown, answered Yes, ends the session: the other program ends,
+   asked once and without a settings file.
+4. A shutdown that allows no questions (xsm's answer to SIGTERM) ends the
+   program unasked and without a settings file.
+
+xsm listens on TCP as well, so the test runs in a network namespace of its
+own; where none can be had, xsm is refused IPv4 and IPv6 sockets instead.
+
+    session_end_test.py --program TOVINEX --desktop with-desktop.sh --no-inet LIBRARY
+"""
+
+import argparse
+import os
+import re
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+STEP_TIMEOUT = 20  # seconds for any one step
+RUN_TIMEOUT = 150  # seconds for the whole run
+ISOLATE = ["unshare", "--net", "--map-root-user"]
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, probe, timeout=STEP_TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while True:
+        result = probe()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure(f"no {what} within {timeout} s")
+        time.sleep(0.1)
+
+
+def run(*command):
+    return subprocess.run(command, capture_output=True, text=True, timeout=STEP_TIMEOUT).stdout
+
+
+def windows(pattern, field="--name"):
+    """Ids of the mapped windows whose name (or other field) matches."""
+    return run("xdotool", "search", "--onlyvisible", field, pattern).split()
+
+
+def window_name(window):
+    return run("xdotool", "getwindowname", window).strip()
+
+
+def managed(window):
+    """A window the window manager shows, not a balloon or a tray icon."""
+    return "window state: Normal" in run("xprop", "-id", window, "WM_STATE")
+
+
+def instance_name(window):
+    match = re.search(r'= "([^"]*)"', run("xprop", "-id", window, "WM_CLASS"))
+    return match.group(1) if match else None
+
+
+def press(window, key):
+    run("xdotool", "windowactivate", "--sync", window)
+    run("xdotool", "key", "--clearmodifiers", key)
+
+
+def wait_gone(what, window):
+    wait_for(f"end of {what}", lambda: window not in windows("."))
+
+
+class Program:
+    """A copy of the program in a folder of its own, started by the session.
+
+    RESOURCE_NAME gives its windows an instance name of their own, so that the
+    question of one copy can be told from the other's."""
+
+    def __init__(self, root, name, executable):
+        self.name = name
+        self.folder = os.path.join(root, name)
+        os.mkdir(self.folder)
+        shutil.copy2(executable, os.path.join(self.folder, "Tovinex"))
+        self.settings = os.path.join(self.folder, "Tovinex.ini")
+        self.launcher = os.path.join(self.folder, "start")
+        with open(self.launcher, "w", encoding="utf-8") as launcher:
+            launcher.write(
+                "#!/bin/sh\n"
+                f"cd {shlex.quote(self.folder)} || exit 1\n"
+                f"RESOURCE_NAME={name} env -u LD_PRELOAD ./Tovinex >output 2>&1 &\n"
+                "echo $! >pid\n"
+                "wait $!\n"
+                "echo $? >status\n"
+            )
+        os.chmod(self.launcher, 0o755)
+
+    def _read(self, file):
+        try:
+            with open(os.path.join(self.folder, file), encoding="utf-8") as f:
+                return f.read().strip() or None
+        except FileNotFoundError:
+            return None
+
+    def exit_status(self):
+        """None while it runs."""
+        return self._read("status")
+
+    def main_window(self):
+        found = [
+            w for w in windows(f"^{self.name}$", "--classname") if window_name(w) == "Tovinex" and managed(w)
+        ]
+        return found[0] if found else None
+
+    def question(self):
+        for window in windows("^Confirm$"):
+            if instance_name(window) == self.name:
+                return window
+        return None
+
+    def stop(self):
+        pid = self._read("pid")
+        if pid and self.exit_status() is None:
+            try:
+                os.kill(int(pid), signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+    def diagnostics(self):
+        return f"--- {self.name}: exit status {self.exit_status()}, output:\n{self._read('output') or ''}"
+
+
+class SessionManager:
+    """xsm with a home of its own whose .xsmstartup starts the programs."""
+
+    def __init__(self, root, name, programs, environment):
+        self.name = name
+        home = os.path.join(root, f"home-{name}")
+        os.mkdir(home)
+        with open(os.path.join(home, ".xsmstartup"), "w", encoding="utf-8") as startup:
+            startup.writelines(shlex.quote(program.launcher) + "\n" for program in programs)
+        self.log_path = os.path.join(root, f"xsm-{name}.log")
+        with open(self.log_path, "w", encoding="utf-8") as log:
+            self.process = subprocess.Popen(
+                ["stdbuf", "-oL", "xsm", "-verbose"],
+                stdout=log,
+                stderr=subprocess.STDOUT,
+                cwd=home,
+                env=dict(os.environ, HOME=home, **environment),
+            )
+        self.check_off_network()
+        self.wait_for_clients(programs)
+
+    def log(self):
+        with open(self.log_path, encoding="utf-8", errors="replace") as log:
+            return log.read()
+
+    def wait_for_clients(self, programs):
+        # Registered, with the first save done: from then on a shutdown reaches them.
+        wait_for(
+            "registration of every program with xsm",
+            lambda: self.log().count("sent REGISTER CLIENT REPLY") == len(programs)
+            and self.log().count("received SAVE YOURSELF DONE") == len(programs),
+        )
+        for program in programs:
+            wait_for(f"main window of {program.name}", program.main_window)
+
+    def check_off_network(self):
+        match = wait_for("address of xsm", lambda: re.search(r"setenv SESSION_MANAGER (\S+)", self.log()))
+        transports = {address.split("/", 1)[0] for address in match.group(1).split(",")}
+        if transports - {"local", "unix"} and not only_loopback_interface():
+            raise Failure(f"xsm listens on the network: {match.group(1)}")
+
+    def shutdown(self, session_name=""):
+        """Shutdown with a checkpoint: closing xsm's window opens its Shutdown
+        dialog, whose defaults save Both and allow Any interaction."""
+        xsm_window = wait_for("xsm window", lambda: windows("^xsm: "))[0]
+        press(xsm_window, "alt+F4")
+        dialog = wait_for("Shutdown dialog of xsm", lambda: windows("^Shutdown$"))[0]
+        run("xdotool", "windowactivate", "--sync", dialog)
+        if session_name:
+            run("xdotool", "type", session_name)
+        run("xdotool", "key", "Return")
+
+    def wait_for_end(self):
+        try:
+            status = self.process.wait(timeout=STEP_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"xsm ({self.name}) did not end with the session") from None
+        if status != 0:
+            raise Failure(f"xsm ({self.name}) ended with status {status}")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def only_loopback_interface():
+    with open("/proc/net/dev", encoding="utf-8") as devices:
+        names = {line.split(":")[0].strip() for line in devices.readlines()[2:]}
+    return names <= {"lo"}
+
+
+def answer(program, key, what):
+    window = wait_for(what, program.question)
+    press(window, key)
+    wait_gone(what, window)
+
+
+def expect_ended(program, why):
+    status = wait_for(f"end of {program.name} ({why})", program.exit_status)
+    if status != "0":
+        raise Failure(f"{program.name} ended with status {status} ({why})")
+
+
+def expect_settings(program, written):
+    if os.path.exists(program.settings) != written:
+        state = "no settings file" if written else f"a settings file: {program.settings}"
+        raise Failure(f"{program.name} left {state}")
+
+
+def refused_then_accepted(root, executable, environment, started):
+    alpha, beta = Program(root, "alpha", executable), Program(root, "beta", executable)
+    started += [alpha, beta]
+    xsm = SessionManager(root, "asked", [alpha, beta], environment)
+    started.append(xsm)
+
+    xsm.shutdown("tovinex")
+    # xsm lets one client ask at a time; whichever asks first answers Yes.
+    first = wait_for("question at the shutdown", lambda: next((p for p in (alpha, beta) if p.question()), None))
+    second = beta if first is alpha else alpha
+    answer(first, "y", f"question of {first.name}")
+    answer(second, "n", f"question of {second.name}, after {first.name}'s Yes")
+    wait_for("cancelled shutdown in xsm's log", lambda: "sent SHUTDOWN CANCELLED" in xsm.log())
+    # Having refused, the program reports the save as failed, and xsm says so.
+    notice = wait_for("Save Failure notice of xsm", lambda: windows("^Save Failure$"))[0]
+    press(notice, "Return")
+    wait_gone("Save Failure notice", notice)
+    for program in (alpha, beta):
+        if program.exit_status() is not None:
+            raise Failure(f"{program.name} ended though the shutdown was refused")
+        expect_settings(program, written=False)
+
+    # The session went on, so closing by hand asks and saves as ever.
+    press(wait_for(f"main window of {first.name}", first.main_window), "alt+F4")
+    answer(first, "y", f"question when {first.name} is closed by hand after the refused shutdown")
+    expect_ended(first, "closed by hand")
+    expect_settings(first, written=True)
+
+    xsm.shutdown()
+    answer(second, "y", f"question of {second.name} at the second shutdown")
+    expect_ended(second, "the session ended")
+    xsm.wait_for_end()
+    expect_settings(second, written=False)
+
+
+def ended_unasked(root, executable, environment, started):
+    gamma = Program(root, "gamma", executable)
+    started.append(gamma)
+    xsm = SessionManager(root, "unasked", [gamma], environment)
+    started.append(xsm)
+
+    xsm.process.send_signal(signal.SIGTERM)
+
+    def ended():
+        if gamma.question():
+            raise Failure("gamma asked at a session end that allows no questions")
+        return gamma.exit_status()
+
+    wait_for("end of gamma at a session end without questions", ended)
+    expect_ended(gamma, "the session ended")
+    xsm.wait_for_end()
+    expect_settings(gamma, written=False)
+
+
+def inner(args):
+    environment = {"LD_PRELOAD": args.no_inet} if args.no_inet else {}
+    # A short path: xsm keeps the path of .xsmstartup in 128 bytes.
+    root = tempfile.mkdtemp(prefix="tovinex-session-", dir="/tmp")
+    started = []
+    try:
+        refused_then_accepted(root, args.program, environment, started)
+        ended_unasked(root, args.program, environment, started)
+    except Failure as failure:
+        screenshot = os.path.join(root, "screen.png")
+        subprocess.run(["import", "-window", "root", screenshot], timeout=STEP_TIMEOUT, check=False)
+        for item in started:
+            if isinstance(item, Program):
+                print(item.diagnostics())
+            else:
+                print(f"--- xsm ({item.name}) log:\n{item.log()}")
+        print(f"FAILED: {failure}\nscreenshot and files kept in {root}")
+        return 1
+    finally:
+        for item in started:
+            item.stop()
+    shutil.rmtree(root)
+    print("session end: asked, refused, asked again by hand, accepted once, and unasked without questions")
+    return 0
+
+
+def outer(args):
+    isolated = subprocess.run([*ISOLATE, "true"], capture_output=True, check=False).returncode == 0
+    command = [args.desktop, sys.executable, os.path.abspath(__file__), "--inner", "--program", args.program]
+    if isolated:
+        command = [*ISOLATE, *command]
+        print("in a network namespace of its own")
+    else:
+        command += ["--no-inet", args.no_inet]
+        print("no network namespace to be had: xsm is refused IPv4 and IPv6 sockets")
+    sys.stdout.flush()
+    process = subprocess.Popen(command, start_new_session=True)
+    try:
+        return process.wait(timeout=RUN_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+        print(f"FAILED: no end within {RUN_TIMEOUT} s")
+        return 1
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True, help="the built program")
+    parser.add_argument("--desktop", help="scripts/with-desktop.sh")
+    parser.add_argument("--no-inet", help="library that refuses IPv4 and IPv6 sockets")
+    parser.add_argument("--inner", action="store_true", help=argparse.SUPPRESS)
+    args = parser.parse_args()
+    args.program = os.path.abspath(args.program)
+    if args.no_inet:
+        args.no_inet = os.path.abspath(args.no_inet)
+    return inner(args) if args.inner else outer(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
