@@ -1,0 +1,168 @@
+"""The X11 desktop as a user and an onlooker see it, through the command-line
+tools of the virtual desktop: windows and their properties, the pointer and
+keyboard, the clipboard and screenshots."""
+
+import re
+import subprocess
+import time
+
+COMMAND_TIMEOUT = 20
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(condition, timeout, what, interval=0.1):
+    """Polls condition until it gives something true and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure("no %s within %g seconds" % (what, timeout))
+        time.sleep(interval)
+
+
+def run(*command, check=True, stdin=None):
+    done = subprocess.run(command, input=stdin, capture_output=True, timeout=COMMAND_TIMEOUT)
+    if check and done.returncode != 0:
+        raise Failure("%s failed: %s" % (" ".join(command), done.stderr.decode(errors="replace").strip()))
+    return done
+
+
+class Window:
+    """One look at a window (xwininfo), taken when it is made."""
+
+    def __init__(self, window_id):
+        self.id = window_id
+        done = run("xwininfo", "-id", str(window_id), check=False)
+        self.exists = done.returncode == 0
+        info = done.stdout.decode(errors="replace")
+
+        def field(name):
+            found = re.search(r"^\s*%s:\s*(.*)$" % re.escape(name), info, re.MULTILINE)
+            return found.group(1).strip() if found else ""
+
+        self.x, self.y = int(field("Absolute upper-left X") or 0), int(field("Absolute upper-left Y") or 0)
+        self.width, self.height = int(field("Width") or 0), int(field("Height") or 0)
+        self.viewable = field("Map State") == "IsViewable"
+        self.override_redirect = field("Override Redirect State") == "yes"
+
+    def centre(self):
+        return self.x + self.width // 2, self.y + self.height // 2
+
+    def __repr__(self):
+        return "window 0x%x %dx%d+%d+%d" % (self.id, self.width, self.height, self.x, self.y)
+
+
+def property_text(window_id, name):
+    return run("xprop", "-id", str(window_id), name, check=False).stdout.decode(errors="replace")
+
+
+def window_type(window_id):
+    return property_text(window_id, "_NET_WM_WINDOW_TYPE")
+
+
+def window_name(window_id):
+    found = re.search(r'= "(.*)"', property_text(window_id, "_NET_WM_NAME"))
+    return found.group(1) if found else ""
+
+
+def wm_class(window_id):
+    return property_text(window_id, "WM_CLASS")
+
+
+def parent_of(window_id):
+    info = run("xwininfo", "-tree", "-id", str(window_id), check=False).stdout.decode(errors="replace")
+    found = re.search(r"Parent window id: (0x[0-9a-f]+)", info)
+    return int(found.group(1), 16) if found else None
+
+
+def root_window():
+    info = run("xwininfo", "-root").stdout.decode(errors="replace")
+    return int(re.search(r"Window id: (0x[0-9a-f]+)", info).group(1), 16)
+
+
+def subtree_text(window_id):
+    return run("xwininfo", "-tree", "-id", str(window_id), check=False).stdout.decode(errors="replace")
+
+
+def search(*criteria):
+    """Visible windows matching xdotool search criteria."""
+    done = run("xdotool", "search", "--onlyvisible", *criteria, check=False)
+    return [Window(int(line)) for line in done.stdout.split()]
+
+
+def windows_of(pid):
+    return [w for w in search("--pid", str(pid)) if w.exists and w.viewable]
+
+
+def active_window():
+    found = re.search(r"# (0x[0-9a-f]+)", run("xprop", "-root", "_NET_ACTIVE_WINDOW").stdout.decode())
+    return int(found.group(1), 16) if found else None
+
+
+def click(x, y, button=1):
+    run("xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button))
+
+
+def move_pointer(x, y):
+    run("xdotool", "mousemove", "--sync", str(x), str(y))
+
+
+def key(*keys):
+    run("xdotool", "key", "--delay", "60", *keys)
+
+
+def activate(window_id):
+    run("xdotool", "windowactivate", "--sync", str(window_id), check=False)
+
+
+def clipboard():
+    """The clipboard as UTF-8 text, line ends as they are; None when nobody holds it."""
+    done = run("xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING", check=False)
+    return done.stdout.decode() if done.returncode == 0 else None
+
+
+def own_clipboard(text):
+    """Puts text on the clipboard from a process of our own, which serves it
+    until another program takes the clipboard; the caller ends it."""
+    process = subprocess.Popen(["xclip", "-i", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    process.stdin.write(text.encode())
+    process.stdin.close()
+    wait_for(lambda: clipboard() == text, 10, "clipboard held by xclip")
+    return process
+
+
+def capture(window):
+    """The window's pixels as on screen: (width, height, RGB bytes)."""
+    pixels = run("import", "-window", str(window.id), "-depth", "8", "rgb:-").stdout
+    if len(pixels) != window.width * window.height * 3:
+        raise Failure("capture of %r gave %d bytes" % (window, len(pixels)))
+    return window.width, window.height, pixels
+
+
+def capture_steady(window, timeout=10):
+    """The window's pixels once two captures in a row agree (painting done)."""
+    last = [None]
+
+    def steady():
+        now = capture(window)
+        same = now == last[0]
+        last[0] = now
+        return now if same else None
+
+    return wait_for(steady, timeout, "steady picture of %r" % window, interval=0.15)
+
+
+def screenshot(path, area=None, zoom=None):
+    """A PNG of the screen, or of an area (x, y, width, height) of it."""
+    command = ["import", "-window", "root"]
+    if area:
+        command += ["-crop", "%dx%d+%d+%d" % (area[2], area[3], area[0], area[1]), "+repage"]
+    if zoom:
+        command += ["-filter", "point", "-resize", "%d%%" % (zoom * 100)]
+    run(*command, path)

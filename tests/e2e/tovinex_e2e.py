@@ -1,0 +1,501 @@
+#!/usr/bin/env python3
+"""Tovinex from start to exit on the current X display, driven like a user
+with the pointer and the keyboard and checked from outside: the icon in the
+tray and its faces, the balloons, the clipboard, the menu, the exit question
+and the settings file.
+
+    tovinex_e2e.py --program P --site S --port N --faces DIR --artifacts DIR [--notifications dunst]
+
+P is a build of the program aimed at 127.0.0.1:N, S the sample site, DIR the
+face pictures. With --notifications dunst a dunst of the test's own shows the
+balloons over the session bus. Run it on a desktop of its own:
+scripts/with-desktop.sh [--dbus] python3 tovinex_e2e.py ...
+"""
+
+import argparse
+import fcntl
+import http.client
+import json
+import os
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree
+
+import desktop
+import faces
+import quote_oracle
+from desktop import Failure, wait_for
+
+STEP = 20  # seconds any one reaction may take, on a busy machine too
+QUIET = 1.0  # seconds something must not happen after an action
+TURN = 90  # seconds to wait while another run, of another build tree, has the port
+
+BALLOON_TITLE = "Kvotarium пишет:"
+SAVED_SETTINGS = b"[Tovinex]\r\nInterval=5\r\nAutostart=0\r\nrnd=0\r\n"
+HELD_TEXT = "held by the test"
+# dunst as the test wants it: mark-up read, the title in bold above the text,
+# and a left click as the default action (dunst's own only closes).
+DUNSTRC = """[global]
+    font = DejaVu Sans 10
+    origin = top-right
+    offset = 10x40
+    width = 380
+    markup = full
+    format = "<b>%s</b>\\n%b"
+    show_indicators = no
+    mouse_left_click = do_action, close_current
+    mouse_middle_click = close_current
+    mouse_right_click = close_all
+"""
+
+# The settings window's design: a client of 274 x 207 that grows with the
+# window; "Вручную" sits at 8,176 in it, 75 x 25.
+CLIENT_SIZE = (274, 207)
+MANUAL_BUTTON_CENTRE = (8 + 75 / 2, 176 + 25 / 2)
+
+# Where the pointer rests between actions: over no window, and away from the
+# tray icon, whose tooltip would be a tooltip window of the program too.
+REST = (60, 600)
+
+
+def log(message):
+    print(message, flush=True)
+
+
+class Processes:
+    """What the test starts; ended by the test, last started first."""
+
+    def __init__(self):
+        self.started = []
+
+    def start(self, command, **options):
+        process = subprocess.Popen(command, **options)
+        self.started.append(process)
+        return process
+
+    def end_all(self):
+        for process in reversed(self.started):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+
+def take_turn(port):
+    """The port is fixed when the program is built, so runs from different
+    build trees take turns at it, holding a lock named after the port."""
+    lock = open(os.path.join(tempfile.gettempdir(), "tovinex-e2e-port-%d.lock" % port), "w")
+
+    def taken():
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return True
+        except BlockingIOError:
+            return False
+
+    if not taken():
+        log("waiting for another run of this test at port %d" % port)
+        wait_for(taken, TURN, "turn at port %d from another run of this test" % port, interval=0.5)
+    return lock
+
+
+def start_site(processes, site, port, work):
+    log_path = os.path.join(work, "site.log")
+    with open(log_path, "wb") as errors:
+        process = processes.start([site, "--port", str(port), "--host", "127.0.0.1", "--change-seconds", "86400"],
+                                  stdout=subprocess.PIPE, stderr=errors)
+    ready, _, _ = select.select([process.stdout], [], [], STEP)
+    line = process.stdout.readline().decode() if ready else ""
+    if line.strip() != "listening on %d" % port:
+        process.poll()
+        with open(log_path, errors="replace") as errors:
+            raise Failure("the sample site did not come up on port %d, which the program under test is built "
+                          "to use; is the port taken? %s %s" % (port, line.strip(), errors.read().strip()))
+    return process
+
+
+def served_quote(port):
+    """The first quote of the site's front page, as the program should decode it."""
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=STEP)
+    connection.request("GET", "/")
+    response = connection.getresponse()
+    page = response.read()
+    connection.close()
+    if response.status != 200 or b"127.0.0.1" not in page:
+        raise Failure("the sample site's front page: status %d" % response.status)
+    quote = quote_oracle.quote_of_page(page)
+    # What this test means to show about the copy.
+    text = quote_oracle.clipboard_text(quote)
+    if not ("\r\n" in text and text.startswith("<") and ">" in text and any("а" <= c <= "я" for c in text)):
+        raise Failure("the sample site's first quote no longer has Cyrillic lines of <nick> talk: %r" % text)
+    return quote
+
+
+class Artifacts:
+    def __init__(self, folder):
+        self.folder = folder
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def screen(self, name, window=None, margin=0):
+        area = None
+        if window:
+            area = (max(0, window.x - margin), max(0, window.y - margin), window.width + 2 * margin,
+                    window.height + 2 * margin)
+        desktop.screenshot(self.path(name), area)
+
+    def icon(self, name, icon):
+        desktop.screenshot(self.path(name), (icon.x, icon.y, icon.width, icon.height), zoom=8)
+
+
+class QtBalloons:
+    """Qt's own balloon: a tooltip window of the program beside the icon."""
+
+    def __init__(self, pid):
+        self.pid = pid
+
+    def shown(self):
+        up = [w for w in desktop.windows_of(self.pid) if "_NET_WM_WINDOW_TYPE_TOOLTIP" in desktop.window_type(w.id)]
+        return up[0] if up else None
+
+    def click(self, balloon):
+        # In the text, well away from the close button at the top right.
+        desktop.click(balloon.x + balloon.width // 4, balloon.y + balloon.height // 2)
+
+    def check_clicked_text(self, expected_text):
+        pass  # Qt draws the text itself: it shows on the screenshots and, copied, on the clipboard
+
+
+class DunstBalloons:
+    """Balloons as notifications of the dunst the test started."""
+
+    def __init__(self, pid):
+        self.pid = pid
+
+    def shown(self):
+        ours = [w for w in desktop.windows_of(self.pid) if "_NET_WM_WINDOW_TYPE_TOOLTIP" in desktop.window_type(w.id)]
+        if ours:
+            raise Failure("the program drew a balloon of its own, %r, with a notification server on the bus" % ours[0])
+        up = [w for w in desktop.search("--class", "Dunst") if w.exists and w.viewable]
+        return up[0] if up else None
+
+    def click(self, balloon):
+        desktop.click(*balloon.centre())
+
+    def check_clicked_text(self, expected_text):
+        """The last notification dunst closed: its title, and its text as dunst's
+        markup shows it, nicknames in angle brackets and all."""
+        history = json.loads(desktop.run("dunstctl", "history").stdout)["data"][0]
+        if not history:
+            raise Failure("dunst has no closed notification")
+        latest = max(history, key=lambda n: n["timestamp"]["data"])
+        summary, message = latest["summary"]["data"], latest["message"]["data"]
+        shown = "".join(xml.etree.ElementTree.fromstring("<markup>%s</markup>" % message).itertext())
+        if summary != BALLOON_TITLE or shown != BALLOON_TITLE + "\n" + expected_text:
+            raise Failure("dunst showed %r / %r, not %r / %r" % (summary, shown, BALLOON_TITLE, expected_text))
+
+
+def ask_bus(method, name):
+    return desktop.run("dbus-send", "--session", "--print-reply=literal", "--dest=org.freedesktop.DBus",
+                       "/org/freedesktop/DBus", "org.freedesktop.DBus." + method, "string:" + name).stdout
+
+
+def start_dunst(processes, work):
+    config = os.path.join(work, "dunstrc")
+    with open(config, "w") as file:
+        file.write(DUNSTRC)
+    with open(os.path.join(work, "dunst.log"), "wb") as output:
+        dunst = processes.start(["dunst", "-config", config], stdout=output, stderr=subprocess.STDOUT)
+
+    def owner_pid():
+        # Asked of the bus, not of the name: a call to the name would start
+        # the system's dunst by bus activation.
+        if b"true" not in ask_bus("NameHasOwner", "org.freedesktop.Notifications"):
+            return None
+        return int(ask_bus("GetConnectionUnixProcessID", "org.freedesktop.Notifications").split()[-1])
+
+    if wait_for(owner_pid, STEP, "notification server on the session bus") != dunst.pid:
+        raise Failure("another notification server holds the session bus's name")
+
+
+class Run:
+    def __init__(self, options, processes, work, artifacts):
+        self.options = options
+        self.processes = processes
+        self.work = work
+        self.artifacts = artifacts
+        self.faces = faces.FaceBook(options.faces)
+        self.program = os.path.join(work, "Tovinex")
+        self.ini = os.path.join(work, "Tovinex.ini")
+        self.site = None
+        self.process = None
+        self.icon = None
+        self.tray = None
+
+    # The program's windows, looked at from outside.
+
+    def tray_host(self, window_id):
+        root = desktop.root_window()
+        ancestor = desktop.parent_of(window_id)
+        while ancestor and ancestor != root:
+            if '"trayer"' in desktop.wm_class(ancestor):
+                return ancestor
+            ancestor = desktop.parent_of(ancestor)
+        return None
+
+    def embedded_icon(self):
+        for window in desktop.windows_of(self.process.pid):
+            host = self.tray_host(window.id)
+            if host:
+                return window, host
+        return None
+
+    def tray_without_icon(self):
+        tray = desktop.subtree_text(self.tray)
+        return "Window id" in tray and '"Tovinex"' not in tray
+
+    def main_window(self):
+        found = [w for w in desktop.windows_of(self.process.pid)
+                 if not w.override_redirect and desktop.window_name(w.id) == "Tovinex"]
+        return found[0] if found else None
+
+    def menu(self):
+        found = [w for w in desktop.windows_of(self.process.pid)
+                 if w.override_redirect and w.id != self.icon.id
+                 and "_NET_WM_WINDOW_TYPE_TOOLTIP" not in desktop.window_type(w.id)]
+        return found[0] if found else None
+
+    def confirmation(self):
+        found = [w for w in desktop.windows_of(self.process.pid) if desktop.window_name(w.id) == "Confirm"]
+        return found[0] if found else None
+
+    def face(self):
+        return self.faces.face(*desktop.capture(self.icon))
+
+    def expect_face(self, expected, after):
+        try:
+            wait_for(lambda: self.face() == expected, STEP, "%s face %s" % (expected, after))
+        except Failure:
+            self.artifacts.icon("face-not-%s.png" % expected, self.icon)
+            misfits, covered = self.faces.misfits(*desktop.capture(self.icon))
+            raise Failure("the icon shows no %s face %s; misfits per face %s, covered pixels %d"
+                          % (expected, after, misfits, covered))
+
+    def expect_clipboard(self, expected, after):
+        try:
+            wait_for(lambda: desktop.clipboard() == expected, STEP, "copied quote " + after)
+        except Failure:
+            raise Failure("clipboard %s: %r, not %r" % (after, desktop.clipboard(), expected))
+
+    def expect_alive(self, after):
+        time.sleep(QUIET)
+        if self.process.poll() is not None:
+            raise Failure("the program ended %s, with code %s" % (after, self.process.returncode))
+
+    # Acting as the user.
+
+    def open_menu(self):
+        x, y = self.icon.centre()
+        desktop.click(x, y, 3)
+        menu = wait_for(self.menu, STEP, "tray menu on a right click on the icon")
+        desktop.move_pointer(*REST)
+        return menu
+
+    def choose(self, *keys):
+        """Opens the tray menu and picks an item with the keyboard."""
+        self.open_menu()
+        desktop.key(*keys, "Return")
+        wait_for(lambda: not self.menu(), STEP, "menu closing after its command")
+
+    def ask_exit(self):
+        self.choose("Up")  # the last item, "Выход"
+        box = wait_for(self.confirmation, STEP, "exit confirmation")
+        if desktop.active_window() != box.id:
+            desktop.activate(box.id)
+        wait_for(lambda: desktop.active_window() == box.id, STEP, "exit confirmation taking the keyboard")
+        return box
+
+    # The run.
+
+    def start(self):
+        shutil.copy2(self.options.program, self.program)
+        environment = dict(os.environ)
+        environment.pop("QT_QPA_PLATFORM", None)
+        desktop.move_pointer(*REST)
+        with open(os.path.join(self.work, "program.log"), "wb") as output:
+            self.process = self.processes.start([self.program], cwd=self.work, env=environment, stdout=output,
+                                                stderr=subprocess.STDOUT)
+
+    def program_output(self):
+        with open(os.path.join(self.work, "program.log"), errors="replace") as output:
+            return output.read()
+
+    def go(self, balloons, quote):
+        copied = quote_oracle.clipboard_text(quote)
+
+        self.icon, self.tray = wait_for(self.embedded_icon, STEP * 2, "tray icon embedded in trayer")
+        log("ok: the tray icon %r is embedded in trayer" % self.icon)
+
+        balloon = wait_for(balloons.shown, STEP, "first balloon")
+        desktop.move_pointer(*REST)
+        time.sleep(0.3)  # the balloon's first paint, for the screenshot
+        self.artifacts.screen("balloon.png")
+        self.artifacts.screen("balloon-close.png", balloon, margin=30)
+        self.expect_face("laughing", "with the new quote's balloon up")
+        self.artifacts.icon("face-laughing.png", self.icon)
+        log("ok: the first balloon %r is up and the face laughs" % balloon)
+
+        window = wait_for(self.main_window, STEP, "settings window")
+        self.artifacts.screen("settings.png", window, margin=24)
+
+        balloons.click(balloon)
+        desktop.move_pointer(*REST)
+        self.expect_clipboard(copied, "after a click on the balloon")
+        wait_for(lambda: not balloons.shown(), STEP, "balloon closing on the click")
+        balloons.check_clicked_text(quote_oracle.balloon_text(quote))
+        self.expect_face("smiling", "after the balloon's copy")
+        self.artifacts.icon("face-smiling.png", self.icon)
+        log("ok: a click on the balloon copied the quote and the face smiles")
+
+        # A failure balloon, from a check of a site that has gone away.
+        holder = desktop.own_clipboard(HELD_TEXT)
+        self.site.terminate()
+        self.site.wait()
+        scale = window.width / CLIENT_SIZE[0]
+        desktop.click(round(window.x + MANUAL_BUTTON_CENTRE[0] * scale),
+                      round(window.y + window.height - (CLIENT_SIZE[1] - MANUAL_BUTTON_CENTRE[1]) * scale))
+        desktop.move_pointer(*REST)
+        wait_for(balloons.shown, STEP, "failure balloon after \"Вручную\" with the site gone")
+        self.expect_face("frowning", "after the failed check")
+        self.artifacts.icon("face-frowning.png", self.icon)
+        self.artifacts.screen("failure-balloon.png")
+        log("ok: \"Вручную\" with the site gone raised a balloon and the face frowns")
+
+        x, y = self.icon.centre()
+        desktop.click(x, y, 3)
+        menu = wait_for(self.menu, STEP, "tray menu on a right click with a balloon up")
+        desktop.move_pointer(*REST)
+        running_menu = desktop.capture_steady(menu)
+        self.artifacts.screen("menu.png")
+        self.artifacts.screen("menu-close.png", menu, margin=10)
+        desktop.key("Escape")
+        wait_for(lambda: not self.menu(), STEP, "menu closing on Escape")
+        # The open menu covers part of the icon; the face is read without it.
+        if desktop.clipboard() != HELD_TEXT or self.face() != "frowning":
+            raise Failure("a right click on the icon with a balloon up copied: clipboard %r, face %s"
+                          % (desktop.clipboard(), self.face()))
+        log("ok: a right click on the icon with a balloon up opened the menu and copied nothing")
+
+        self.choose("Down", "Down", "Down")  # "Скопировать последнюю цитату"
+        self.expect_clipboard(copied, "after the menu's copy command")
+        self.expect_face("smiling", "after the menu's copy command")
+        holder.wait(STEP)  # it lost the clipboard to the program
+        log("ok: the menu's copy command copied the quote and the face smiles")
+
+        self.choose("Down")  # "Отключить"
+        self.expect_face("frowning", "after pausing")
+        menu = self.open_menu()
+        paused_menu = desktop.capture_steady(menu)
+        self.artifacts.screen("menu-paused.png", menu, margin=10)
+        self.expect_only_first_item_changed(running_menu, paused_menu)
+        desktop.key("Down", "Return")  # "Включить"
+        self.expect_face("smiling", "after resuming")
+        resumed_menu = desktop.capture_steady(self.open_menu())
+        if resumed_menu != running_menu:
+            raise Failure("the menu after resuming differs from the menu before pausing")
+        desktop.key("Escape")
+        wait_for(lambda: not self.menu(), STEP, "menu closing on Escape")
+        log("ok: pausing frowns and changes the first item's caption, resuming smiles and changes it back")
+
+        box = self.ask_exit()
+        self.artifacts.screen("confirmation.png", box, margin=30)
+        desktop.key("n")
+        wait_for(lambda: not self.confirmation(), STEP, "exit confirmation closing on N")
+        self.expect_alive("after \"Выход\" and No")
+        if not self.embedded_icon() or os.path.exists(self.ini):
+            raise Failure("after \"Выход\" and No the icon went or the settings were written")
+        log("ok: \"Выход\" and No keep the program running, nothing saved")
+
+        self.ask_exit()
+        desktop.key("y")
+        try:
+            code = self.process.wait(STEP)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program still runs after \"Выход\" and Yes")
+        if code != 0:
+            raise Failure("the program ended with code %d after \"Выход\" and Yes" % code)
+        with open(self.ini, "rb") as file:
+            saved = file.read()
+        if saved != SAVED_SETTINGS:
+            raise Failure("settings file %r, not %r" % (saved, SAVED_SETTINGS))
+        wait_for(self.tray_without_icon, STEP, "tray icon leaving the tray")
+        log("ok: \"Выход\" and Yes saved the settings beside the program, ended it and took the icon away")
+
+    def expect_only_first_item_changed(self, before, after):
+        width, height, old = before
+        if after[:2] != (width, height):
+            raise Failure("the menu changed size on pausing: %dx%d, then %dx%d" % (width, height, *after[:2]))
+        new = after[2]
+        rows = [row for row in range(height) if old[row * width * 3:(row + 1) * width * 3]
+                != new[row * width * 3:(row + 1) * width * 3]]
+        # Four items and a separator: the first item lies in the top quarter.
+        if not rows or rows[-1] >= height // 4:
+            raise Failure("pausing changed menu rows %s of %d, not only the first item's" % (rows, height))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--port", required=True, type=int)
+    parser.add_argument("--faces", required=True)
+    parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--notifications", choices=["qt", "dunst"], default="qt")
+    options = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        sys.exit("tovinex_e2e: no DISPLAY; run it through scripts/with-desktop.sh")
+
+    artifacts = Artifacts(options.artifacts)
+    processes = Processes()
+    work = tempfile.mkdtemp(prefix="tovinex-e2e-")
+    run = Run(options, processes, work, artifacts)
+    turn = None
+    try:
+        turn = take_turn(options.port)
+        if options.notifications == "dunst":
+            start_dunst(processes, work)
+        run.site = start_site(processes, options.site, options.port, work)
+        quote = served_quote(options.port)
+        run.start()
+        balloons = DunstBalloons if options.notifications == "dunst" else QtBalloons
+        run.go(balloons(run.process.pid), quote)
+        log("passed; screenshots in %s" % artifacts.folder)
+        return 0
+    except (Failure, subprocess.TimeoutExpired) as failure:
+        try:
+            artifacts.screen("failure.png")
+        except Failure:
+            pass
+        log("FAILED: %s" % failure)
+        if run.process:
+            log("program output:\n" + run.program_output())
+        return 1
+    finally:
+        processes.end_all()
+        shutil.rmtree(work, ignore_errors=True)
+        if turn:
+            turn.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
