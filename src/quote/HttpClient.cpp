@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -36,11 +37,32 @@ std::string Request(const std::string& host, const std::string& path, const std:
   return request;
 }
 
+// Takes the answers of host lookups. Qt 6.4 leaks the functor of a lookup
+// that is aborted, or whose context object goes first; a lookup answered to a
+// slot by name leaves nothing behind.
+class LookupAnswers : public QObject {
+  Q_OBJECT
+ public:
+  LookupAnswers(std::function<void(const QHostInfo&)> found, QObject* parent)
+      : QObject(parent), found_(std::move(found)) {}
+
+ public Q_SLOTS:
+  void Found(const QHostInfo& host) { found_(host); }
+
+ private:
+  std::function<void(const QHostInfo&)> found_;
+};
+
 }  // namespace
 
 HttpClient::HttpClient(std::string siteHost, quint16 port) : siteHost_(std::move(siteHost)), port_(port) {
   deadline_.setSingleShot(true);
   QObject::connect(&deadline_, &QTimer::timeout, &context_, [this] { Fail(); });
+  lookupAnswers_ = new LookupAnswers(
+      [this](const QHostInfo& host) {
+        if (host.lookupId() == lookupId_ && stage_ == Stage::Resolving) Connect(host);
+      },
+      &context_);
 }
 
 HttpClient::~HttpClient() {
@@ -81,10 +103,8 @@ void HttpClient::Get(const std::string& path, Done done) {
     Connect(host);
     return;
   }
-  lookupId_ = QHostInfo::lookupHost(QString::fromStdString(siteHost_), &context_,
-                                    [this, exchange = exchange_](const QHostInfo& host) {
-                                      if (exchange == exchange_ && stage_ == Stage::Resolving) Connect(host);
-                                    });
+  lookupId_ =
+      QHostInfo::lookupHost(QString::fromStdString(siteHost_), lookupAnswers_, SLOT(Found(QHostInfo)));
 }
 
 void HttpClient::Cancel() {
@@ -235,3 +255,5 @@ void HttpClient::AbortLookup() {
 }
 
 }  // namespace tovinex
+
+#include "HttpClient.moc"

@@ -79,6 +79,7 @@ class HttpClient final : public PageFetcher {
   std::string request_;
   std::unique_ptr<HttpResponseParser> response_;
   int lookupId_ = -1;
+  QObject* lookupAnswers_ = nullptr;  // a child of context_
   QTimer deadline_;
   QTcpSocket* socket_ = nullptr;  // the current connection, a child of context_
 
