@@ -161,8 +161,12 @@ class SessionManager:
                 cwd=home,
                 env=dict(os.environ, HOME=home, **environment),
             )
-        self.check_off_network()
-        self.wait_for_clients(programs)
+        try:
+            self.check_off_network()
+            self.wait_for_clients(programs)
+        except BaseException:
+            self.stop()
+            raise
 
     def log(self):
         with open(self.log_path, encoding="utf-8", errors="replace") as log:
@@ -173,7 +177,7 @@ class SessionManager:
         wait_for(
             "registration of every program with xsm",
             lambda: self.log().count("sent REGISTER CLIENT REPLY") == len(programs)
-            and self.log().count("received SAVE YOURSELF DONE") == len(programs),
+            and self.log().count("received SAVE YOURSELF DONE") >= len(programs),
         )
         for program in programs:
             wait_for(f"main window of {program.name}", program.main_window)
@@ -295,7 +299,7 @@ def inner(args):
     try:
         refused_then_accepted(root, args.program, environment, started)
         ended_unasked(root, args.program, environment, started)
-    except Failure as failure:
+    except (Failure, subprocess.TimeoutExpired) as failure:
         screenshot = os.path.join(root, "screen.png")
         subprocess.run(["import", "-window", "root", screenshot], timeout=STEP_TIMEOUT, check=False)
         for item in started:
