@@ -86,6 +86,7 @@ struct HostileCase {
   Reply reply;
   Ends ends = Ends::ByItsRule;
   bool beforeTheRequest = false;  // sent as the connection opens; the request is never read
+  int cookiesAfter = -1;          // cookies the next request carries; -1: any number the jar allows
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
@@ -104,9 +105,14 @@ std::vector<HostileCase> Cases() {
       {"EndlessStatusLine", Endless("HTTP/1.1 200 ", "O")},
       {"ThousandsOfHeaderLines", Sent(Sized(page, Numbered("X-Header-", ": some value", 20'000)))},
       {"EndlessFoldedHeader", Endless("HTTP/1.1 200 OK\r\nX-Folded: start\r\n", " and more\r\n")},
-      {"HugeSetCookie", Sent("HTTP/1.1 503 Service Unavailable\r\nSet-Cookie: huge=" +
-                             std::string(16'000, 'c') + "; Path=/\r\nContent-Length: 0\r\n\r\n")},
-      {"ThousandsOfCookies", Sent(Sized(page, Numbered("Set-Cookie: c", "=v; Path=/", 20'000)))},
+      {"HugeSetCookie",
+       Sent("HTTP/1.1 503 Service Unavailable\r\nSet-Cookie: huge=" + std::string(16'000, 'c') +
+            "; Path=/\r\nContent-Length: 0\r\n\r\n"),
+       Ends::ByItsRule, false, 0},
+      {"ThousandsOfCookies",
+       Sent("HTTP/1.1 503 Service Unavailable\r\n" + Numbered("Set-Cookie: c", "=v; Path=/", 5'000) +
+            "Content-Length: 0\r\n\r\n"),
+       Ends::ByItsRule, false, static_cast<int>(BoundedCookieJar::kMaxCookies)},
       {"ChunkSizeLineOverTheLimit", Endless(chunkedHead, "0")},
       {"NegativeChunkSize", Sent(chunkedHead + "-5\r\nhello\r\n0\r\n\r\n")},
       {"OverflowingChunkSize", Endless(chunkedHead + "10000000000000000\r\n", page)},
@@ -223,6 +229,9 @@ TEST_P(HostileServer, EndsTheCheckAsAFailureAndTheNextCheckWorks) {
   ASSERT_FALSE(server.requests().empty());
   const std::vector<std::string> cookies = CookiesSent(server.requests().back().bytes);
   EXPECT_LE(cookies.size(), static_cast<std::size_t>(BoundedCookieJar::kMaxCookies));
+  if (c.cookiesAfter >= 0) {
+    EXPECT_EQ(cookies.size(), static_cast<std::size_t>(c.cookiesAfter));
+  }
   for (const std::string& cookie : cookies) {
     EXPECT_LE(cookie.size(), static_cast<std::size_t>(BoundedCookieJar::kMaxCookieBytes) + 1);
   }
