@@ -93,7 +93,7 @@ void CoolTrayIcon::HideMainForm() {
 bool CoolTrayIcon::eventFilter(QObject* watched, QEvent* event) {
   if (watched == form_ && event->type() == QEvent::WindowStateChange && minimizeToTray_ &&
       form_->isMinimized()) {
-    // Hidden once the window system has finished minimising it.
+    // Hidden from the event loop, not from inside the state change.
     QTimer::singleShot(0, form_, [form = form_] {
       if (form && form->isMinimized()) form->hide();
     });

@@ -19,7 +19,7 @@ namespace tovinex {
 // The program's presence in the notification area: the face by image index,
 // the tooltip, the right-button menu with its default item, balloons, and the
 // main window hidden to the tray when minimised. The icon is shown from
-// construction to destruction.
+// construction to destruction; a QApplication must exist first.
 //
 // Mouse: the right button's press opens the menu; a left click does nothing;
 // a double-click chooses the menu's default item. StatusNotifier trays never
