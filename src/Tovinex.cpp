@@ -10,7 +10,6 @@ int main(int argc, char* argv[]) {
   Application.SetTitle(QStringLiteral("Kvotarium копипастер"));
   // Names the installed desktop entry, whose icon and name the desktop shows.
   Application.setDesktopFileName(QStringLiteral(TOVINEX_APP_ID));
-  Application.setWindowIcon(tovinex::ApplicationIcon());
   // A tray program lives on with no window shown; it ends only through the
   // main window's close.
   Application.setQuitOnLastWindowClosed(false);
@@ -19,6 +18,9 @@ int main(int argc, char* argv[]) {
                         tovinex::SettingsPath(QCoreApplication::applicationFilePath()));
   tovinex::TForm2 Form2;
   Form1.Form2 = &Form2;
+  // Set once the tray icon has asked to dock: every window, the tray's own
+  // too, renders the icon for the window manager, and the dock need not wait.
+  Application.setWindowIcon(tovinex::ApplicationIcon());
   QObject::connect(&Form1, &tovinex::TForm1::Closed, &Application, [] { QCoreApplication::exit(0); });
 
   Form1.show();
