@@ -57,8 +57,14 @@ std::optional<int> ParseInteger(QStringView text) {
 // Keys that edit or command rather than type: Windows sends them no
 // character, or one the field passes on anyway.
 bool IsCommandKey(const QKeyEvent& key) {
-  return key.key() == Qt::Key_Delete ||
-         (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  return key.key() == Qt::Key_Delete || (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+}
+
+// Alt with a character is a menu command on Windows and never reaches the
+// field as typing; X11 would insert the character.
+bool IsAltCharacter(const QKeyEvent& key) {
+  return (key.modifiers() & Qt::AltModifier) && !(key.modifiers() & Qt::ControlModifier) &&
+         !key.text().isEmpty() && key.text().front().isPrint();
 }
 
 bool MayBeTyped(QChar c) {
@@ -145,6 +151,7 @@ bool SpinEdit::eventFilter(QObject* watched, QEvent* event) {
         Step(key.key() == Qt::Key_Up ? +1 : -1);
         return true;
       }
+      if (IsAltCharacter(key)) return true;
       return !IsCommandKey(key) && RefuseTyped(key.text());
     }
     case QEvent::InputMethod:

@@ -49,6 +49,7 @@ class SpinEditTest : public QObject {
   void typedCharactersAreFiltered();
   void editingKeys_data();
   void editingKeys();
+  void altWithACharacterTypesNothing();
   void inputMethodTextIsFiltered();
   void pasteAndCutAreNotFiltered();
 
@@ -392,6 +393,13 @@ void SpinEditTest::editingKeys() {
   QCOMPARE(Shown(), shown);
   QCOMPARE(beeps_, beeps);
   QCOMPARE(returns.count(), returnsPressed);
+}
+
+void SpinEditTest::altWithACharacterTypesNothing() {
+  Type(QStringLiteral("12"));
+  QTest::keyClick(spin_->Editor(), Qt::Key_5, Qt::AltModifier);
+  QTest::keyClick(spin_->Editor(), Qt::Key_Question, Qt::AltModifier);
+  QCOMPARE(Shown(), QStringLiteral("12"));
 }
 
 void SpinEditTest::inputMethodTextIsFiltered() {
