@@ -104,12 +104,20 @@ def active_window():
     return int(found.group(1), 16) if found else None
 
 
-def click(x, y, button=1):
-    run("xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button))
+def pointer():
+    found = re.search(rb"x:(\d+) y:(\d+)", run("xdotool", "getmouselocation").stdout)
+    return int(found.group(1)), int(found.group(2))
 
 
 def move_pointer(x, y):
-    run("xdotool", "mousemove", "--sync", str(x), str(y))
+    # xdotool's wait for the move would wait for long where the pointer is already.
+    if pointer() != (x, y):
+        run("xdotool", "mousemove", "--sync", str(x), str(y))
+
+
+def click(x, y, button=1):
+    move_pointer(x, y)
+    run("xdotool", "click", str(button))
 
 
 def key(*keys):
@@ -126,11 +134,11 @@ def clipboard():
     return done.stdout.decode() if done.returncode == 0 else None
 
 
-def own_clipboard(text):
-    """Puts text on the clipboard from a process of our own, which serves it
-    until another program takes the clipboard; the caller ends it."""
-    process = subprocess.Popen(["xclip", "-i", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def own_clipboard(text, start=subprocess.Popen):
+    """Puts text on the clipboard from a process of our own, started with
+    start, which serves it until another program takes the clipboard."""
+    process = start(["xclip", "-i", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE,
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     process.stdin.write(text.encode())
     process.stdin.close()
     wait_for(lambda: clipboard() == text, 10, "clipboard held by xclip")

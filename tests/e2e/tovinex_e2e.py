@@ -13,16 +13,19 @@ scripts/with-desktop.sh [--dbus] python3 tovinex_e2e.py ...
 """
 
 import argparse
+import ctypes
 import fcntl
 import http.client
 import json
 import os
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 import time
+import traceback
 import xml.etree.ElementTree
 
 import desktop
@@ -61,9 +64,18 @@ MANUAL_BUTTON_CENTRE = (8 + 75 / 2, 176 + 25 / 2)
 # tray icon, whose tooltip would be a tooltip window of the program too.
 REST = (60, 600)
 
+PR_SET_PDEATHSIG = 1
+STARTED = time.monotonic()
+
 
 def log(message):
-    print(message, flush=True)
+    print("%5.1fs %s" % (time.monotonic() - STARTED, message), flush=True)
+
+
+def die_with_parent():
+    """In a child: a signal when the test's process ends, however it ends, so
+    that no site is left holding the port."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 class Processes:
@@ -73,7 +85,7 @@ class Processes:
         self.started = []
 
     def start(self, command, **options):
-        process = subprocess.Popen(command, **options)
+        process = subprocess.Popen(command, preexec_fn=die_with_parent, **options)
         self.started.append(process)
         return process
 
@@ -173,7 +185,7 @@ class QtBalloons:
         desktop.click(balloon.x + balloon.width // 4, balloon.y + balloon.height // 2)
 
     def check_clicked_text(self, expected_text):
-        pass  # Qt draws the text itself: it shows on the screenshots and, copied, on the clipboard
+        return ""  # Qt draws it where only the screenshots show it
 
 
 class DunstBalloons:
@@ -200,9 +212,13 @@ class DunstBalloons:
             raise Failure("dunst has no closed notification")
         latest = max(history, key=lambda n: n["timestamp"]["data"])
         summary, message = latest["summary"]["data"], latest["message"]["data"]
-        shown = "".join(xml.etree.ElementTree.fromstring("<markup>%s</markup>" % message).itertext())
+        try:
+            shown = "".join(xml.etree.ElementTree.fromstring("<markup>%s</markup>" % message).itertext())
+        except xml.etree.ElementTree.ParseError as error:
+            raise Failure("dunst got a text its mark-up reader cannot read (%s): %r" % (error, message))
         if summary != BALLOON_TITLE or shown != BALLOON_TITLE + "\n" + expected_text:
             raise Failure("dunst showed %r / %r, not %r / %r" % (summary, shown, BALLOON_TITLE, expected_text))
+        return "; dunst showed the quote with its <nick>s"
 
 
 def ask_bus(method, name):
@@ -239,8 +255,13 @@ class Run:
         self.ini = os.path.join(work, "Tovinex.ini")
         self.site = None
         self.process = None
-        self.icon = None
+        self.balloons = None
+        self.quote = None
+        self.icon = None  # the icon's window, and the tray's it is embedded in
         self.tray = None
+        self.window = None  # the settings window
+        self.holder = None  # what holds the test's text on the clipboard
+        self.running_menu = None  # the menu's pixels while checks run
 
     # The program's windows, looked at from outside.
 
@@ -341,51 +362,55 @@ class Run:
             return output.read()
 
     def go(self, balloons, quote):
-        copied = quote_oracle.clipboard_text(quote)
+        self.balloons = balloons
+        self.quote = quote
+        for step in (self.icon_docks, self.balloon_click_copies, self.failed_check_frowns,
+                     self.right_click_copies_nothing, self.menu_command_copies, self.pause_and_resume,
+                     self.exit_refused, self.exit_saves):
+            log("ok: " + step())
 
+    def icon_docks(self):
         self.icon, self.tray = wait_for(self.embedded_icon, STEP * 2, "tray icon embedded in trayer")
-        log("ok: the tray icon %r is embedded in trayer" % self.icon)
+        return "the tray icon %r is embedded in trayer" % self.icon
 
-        balloon = wait_for(balloons.shown, STEP, "first balloon")
+    def balloon_click_copies(self):
+        balloon = wait_for(self.balloons.shown, STEP, "first balloon")
         desktop.move_pointer(*REST)
         time.sleep(0.3)  # the balloon's first paint, for the screenshot
         self.artifacts.screen("balloon.png")
         self.artifacts.screen("balloon-close.png", balloon, margin=30)
         self.expect_face("laughing", "with the new quote's balloon up")
         self.artifacts.icon("face-laughing.png", self.icon)
-        log("ok: the first balloon %r is up and the face laughs" % balloon)
+        self.window = wait_for(self.main_window, STEP, "settings window")
+        self.artifacts.screen("settings.png", self.window, margin=24)
 
-        window = wait_for(self.main_window, STEP, "settings window")
-        self.artifacts.screen("settings.png", window, margin=24)
-
-        balloons.click(balloon)
+        self.balloons.click(balloon)
         desktop.move_pointer(*REST)
-        self.expect_clipboard(copied, "after a click on the balloon")
-        wait_for(lambda: not balloons.shown(), STEP, "balloon closing on the click")
-        balloons.check_clicked_text(quote_oracle.balloon_text(quote))
+        self.expect_clipboard(quote_oracle.clipboard_text(self.quote), "after a click on the balloon")
+        wait_for(lambda: not self.balloons.shown(), STEP, "balloon closing on the click")
+        shown = self.balloons.check_clicked_text(quote_oracle.balloon_text(self.quote))
         self.expect_face("smiling", "after the balloon's copy")
         self.artifacts.icon("face-smiling.png", self.icon)
-        log("ok: a click on the balloon copied the quote and the face smiles")
+        return "the first balloon %r came up, the face laughing%s; a click on it copied the quote and the face " \
+               "smiles" % (balloon, shown)
 
-        # A failure balloon, from a check of a site that has gone away.
-        holder = desktop.own_clipboard(HELD_TEXT)
+    def failed_check_frowns(self):
         self.site.terminate()
         self.site.wait()
-        scale = window.width / CLIENT_SIZE[0]
-        desktop.click(round(window.x + MANUAL_BUTTON_CENTRE[0] * scale),
-                      round(window.y + window.height - (CLIENT_SIZE[1] - MANUAL_BUTTON_CENTRE[1]) * scale))
+        scale = self.window.width / CLIENT_SIZE[0]
+        desktop.click(round(self.window.x + MANUAL_BUTTON_CENTRE[0] * scale),
+                      round(self.window.y + self.window.height - (CLIENT_SIZE[1] - MANUAL_BUTTON_CENTRE[1]) * scale))
         desktop.move_pointer(*REST)
-        wait_for(balloons.shown, STEP, "failure balloon after \"Вручную\" with the site gone")
+        wait_for(self.balloons.shown, STEP, "failure balloon after \"Вручную\" with the site gone")
         self.expect_face("frowning", "after the failed check")
         self.artifacts.icon("face-frowning.png", self.icon)
         self.artifacts.screen("failure-balloon.png")
-        log("ok: \"Вручную\" with the site gone raised a balloon and the face frowns")
+        return "\"Вручную\" with the site gone raised a balloon and the face frowns"
 
-        x, y = self.icon.centre()
-        desktop.click(x, y, 3)
-        menu = wait_for(self.menu, STEP, "tray menu on a right click with a balloon up")
-        desktop.move_pointer(*REST)
-        running_menu = desktop.capture_steady(menu)
+    def right_click_copies_nothing(self):
+        self.holder = desktop.own_clipboard(HELD_TEXT, self.processes.start)
+        menu = self.open_menu()
+        self.running_menu = desktop.capture_steady(menu)
         self.artifacts.screen("menu.png")
         self.artifacts.screen("menu-close.png", menu, margin=10)
         desktop.key("Escape")
@@ -394,29 +419,34 @@ class Run:
         if desktop.clipboard() != HELD_TEXT or self.face() != "frowning":
             raise Failure("a right click on the icon with a balloon up copied: clipboard %r, face %s"
                           % (desktop.clipboard(), self.face()))
-        log("ok: a right click on the icon with a balloon up opened the menu and copied nothing")
+        return "a right click on the icon with a balloon up opened the menu and copied nothing"
 
+    def menu_command_copies(self):
         self.choose("Down", "Down", "Down")  # "Скопировать последнюю цитату"
-        self.expect_clipboard(copied, "after the menu's copy command")
+        self.expect_clipboard(quote_oracle.clipboard_text(self.quote), "after the menu's copy command")
         self.expect_face("smiling", "after the menu's copy command")
-        holder.wait(STEP)  # it lost the clipboard to the program
-        log("ok: the menu's copy command copied the quote and the face smiles")
+        self.holder.wait(STEP)  # it lost the clipboard to the program
+        return "the menu's copy command copied the quote and the face smiles"
 
+    def pause_and_resume(self):
+        # The caption is told by its pixels: pausing changes the first item's,
+        # and only that; resuming brings back the very menu of before.
         self.choose("Down")  # "Отключить"
         self.expect_face("frowning", "after pausing")
         menu = self.open_menu()
         paused_menu = desktop.capture_steady(menu)
         self.artifacts.screen("menu-paused.png", menu, margin=10)
-        self.expect_only_first_item_changed(running_menu, paused_menu)
+        self.expect_only_first_item_changed(self.running_menu, paused_menu)
         desktop.key("Down", "Return")  # "Включить"
         self.expect_face("smiling", "after resuming")
         resumed_menu = desktop.capture_steady(self.open_menu())
-        if resumed_menu != running_menu:
-            raise Failure("the menu after resuming differs from the menu before pausing")
         desktop.key("Escape")
         wait_for(lambda: not self.menu(), STEP, "menu closing on Escape")
-        log("ok: pausing frowns and changes the first item's caption, resuming smiles and changes it back")
+        if resumed_menu != self.running_menu:
+            raise Failure("the menu after resuming differs from the menu before pausing")
+        return "pausing frowns and changes the first item's caption; resuming smiles and changes it back"
 
+    def exit_refused(self):
         box = self.ask_exit()
         self.artifacts.screen("confirmation.png", box, margin=30)
         desktop.key("n")
@@ -424,8 +454,9 @@ class Run:
         self.expect_alive("after \"Выход\" and No")
         if not self.embedded_icon() or os.path.exists(self.ini):
             raise Failure("after \"Выход\" and No the icon went or the settings were written")
-        log("ok: \"Выход\" and No keep the program running, nothing saved")
+        return "\"Выход\" and No keep the program running, nothing saved"
 
+    def exit_saves(self):
         self.ask_exit()
         desktop.key("y")
         try:
@@ -439,7 +470,7 @@ class Run:
         if saved != SAVED_SETTINGS:
             raise Failure("settings file %r, not %r" % (saved, SAVED_SETTINGS))
         wait_for(self.tray_without_icon, STEP, "tray icon leaving the tray")
-        log("ok: \"Выход\" and Yes saved the settings beside the program, ended it and took the icon away")
+        return "\"Выход\" and Yes saved the settings beside the program, ended it and took the icon away"
 
     def expect_only_first_item_changed(self, before, after):
         width, height, old = before
@@ -481,7 +512,9 @@ def main():
         run.go(balloons(run.process.pid), quote)
         log("passed; screenshots in %s" % artifacts.folder)
         return 0
-    except (Failure, subprocess.TimeoutExpired) as failure:
+    except Exception as failure:
+        if not isinstance(failure, Failure):
+            traceback.print_exc()
         try:
             artifacts.screen("failure.png")
         except Failure:
