@@ -115,9 +115,9 @@ def move_pointer(x, y):
         run("xdotool", "mousemove", "--sync", str(x), str(y))
 
 
-def click(x, y, button=1):
+def click(x, y, button=1, times=1):
     move_pointer(x, y)
-    run("xdotool", "click", str(button))
+    run("xdotool", "click", "--repeat", str(times), "--delay", "80", str(button))
 
 
 def key(*keys):

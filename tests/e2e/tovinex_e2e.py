@@ -56,9 +56,10 @@ DUNSTRC = """[global]
 """
 
 # The settings window's design: a client of 274 x 207 that grows with the
-# window; "Вручную" sits at 8,176 in it, 75 x 25.
+# window; "Вручную" sits at 8,176 in it and "OK" at 192,176, both 75 x 25.
 CLIENT_SIZE = (274, 207)
 MANUAL_BUTTON_CENTRE = (8 + 75 / 2, 176 + 25 / 2)
+OK_BUTTON_CENTRE = (192 + 75 / 2, 176 + 25 / 2)
 
 # Where the pointer rests between actions: over no window, and away from the
 # tray icon, whose tooltip would be a tooltip window of the program too.
@@ -332,6 +333,14 @@ class Run:
         desktop.move_pointer(*REST)
         return menu
 
+    def click_button(self, centre):
+        """Clicks a button of the settings window where its design puts it; the
+        client sits at the bottom of the window, under the menu bar."""
+        scale = self.window.width / CLIENT_SIZE[0]
+        desktop.click(round(self.window.x + centre[0] * scale),
+                      round(self.window.y + self.window.height - (CLIENT_SIZE[1] - centre[1]) * scale))
+        desktop.move_pointer(*REST)
+
     def choose(self, *keys):
         """Opens the tray menu and picks an item with the keyboard."""
         self.open_menu()
@@ -366,7 +375,7 @@ class Run:
         self.quote = quote
         for step in (self.icon_docks, self.balloon_click_copies, self.failed_check_frowns,
                      self.right_click_copies_nothing, self.menu_command_copies, self.pause_and_resume,
-                     self.exit_refused, self.exit_saves):
+                     self.double_click_shows_settings, self.exit_refused, self.exit_saves):
             log("ok: " + step())
 
     def icon_docks(self):
@@ -397,10 +406,7 @@ class Run:
     def failed_check_frowns(self):
         self.site.terminate()
         self.site.wait()
-        scale = self.window.width / CLIENT_SIZE[0]
-        desktop.click(round(self.window.x + MANUAL_BUTTON_CENTRE[0] * scale),
-                      round(self.window.y + self.window.height - (CLIENT_SIZE[1] - MANUAL_BUTTON_CENTRE[1]) * scale))
-        desktop.move_pointer(*REST)
+        self.click_button(MANUAL_BUTTON_CENTRE)
         wait_for(self.balloons.shown, STEP, "failure balloon after \"Вручную\" with the site gone")
         self.expect_face("frowning", "after the failed check")
         self.artifacts.icon("face-frowning.png", self.icon)
@@ -445,6 +451,21 @@ class Run:
         if resumed_menu != self.running_menu:
             raise Failure("the menu after resuming differs from the menu before pausing")
         return "pausing frowns and changes the first item's caption; resuming smiles and changes it back"
+
+    def double_click_shows_settings(self):
+        self.click_button(OK_BUTTON_CENTRE)
+        wait_for(lambda: not self.main_window(), STEP, "settings window hiding on OK")
+        desktop.click(*self.icon.centre())
+        desktop.move_pointer(*REST)
+        time.sleep(QUIET)
+        if self.main_window() or self.menu():
+            raise Failure("a single left click on the icon showed the settings window or the menu")
+        desktop.click(*self.icon.centre(), times=2)
+        desktop.move_pointer(*REST)
+        wait_for(self.main_window, STEP, "settings window on a double click on the icon")
+        if self.menu():
+            raise Failure("a double click on the icon opened the menu")
+        return "OK hides the settings window; a left click on the icon does nothing, a double click shows it"
 
     def exit_refused(self):
         box = self.ask_exit()
