@@ -67,4 +67,39 @@ if apt-cache show libqt6widgets6 >/dev/null 2>&1; then
 else
   echo "check-package: apt knows no Debian archive here; the fresh-machine install was not simulated"
 fi
+# A real install, into a throw-away copy of this machine's root: an overlay
+# in a mount namespace of its own, gone when the namespace ends. It needs
+# root and the mount privileges; elsewhere it is left out.
+if ((EUID == 0)) && unshare --mount --propagation private true 2>/dev/null; then
+  cp "$deb" "$work/tovinex.deb"
+  status=0
+  unshare --mount --propagation private bash -euo pipefail -c '
+    work=$1 id=$2 root=$1/overlay/merged
+    mkdir -p "$work/overlay"
+    mount -t tmpfs tmpfs "$work/overlay"
+    mkdir -p "$work/overlay/upper" "$work/overlay/scratch" "$root"
+    mount -t overlay overlay -o "lowerdir=/,upperdir=$work/overlay/upper,workdir=$work/overlay/scratch" "$root" ||
+      exit 77
+    for dir in proc dev dev/pts; do mount --bind "/$dir" "$root/$dir"; done
+    mount -t tmpfs tmpfs "$root/tmp"
+    cp "$work/tovinex.deb" "$root/tmp/"
+    # No archive: what the package needs must be here already, and nothing is downloaded.
+    mkdir "$root/tmp/no-sources"
+    chroot "$root" apt-get install -y -q -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=/tmp/no-sources \
+      /tmp/tovinex.deb >"$work/install.log" 2>&1 || exit 1
+    chroot "$root" dpkg-query -W -f="\${Status}" tovinex | grep -qx "install ok installed" || exit 1
+    for file in /usr/bin/Tovinex "/usr/share/applications/$id.desktop"; do [[ -e $root$file ]] || exit 1; done
+    chroot "$root" ldd /usr/bin/Tovinex | grep -q "not found" && exit 1
+    chroot "$root" apt-get remove -y -q tovinex >>"$work/install.log" 2>&1 || exit 1
+    [[ ! -e $root/usr/bin/Tovinex ]]
+  ' - "$work" "$id" || status=$?
+  if ((status == 0)); then
+    echo "check-package: installed and removed with apt-get in a throw-away root"
+  elif ((status == 77)); then
+    echo "check-package: no overlay mount here; the package was not installed into a throw-away root"
+  else
+    cat "$work/install.log" >&2 2>/dev/null || true
+    fail "installing the package into a throw-away root failed"
+  fi
+fi
 echo "check-package: $(basename "$deb") holds ${#expected[@]} files; Depends: $(tr '\n' ' ' <<<"$depends")"
