@@ -101,5 +101,7 @@ if ((EUID == 0)) && unshare --mount --propagation private true 2>/dev/null; then
     cat "$work/install.log" >&2 2>/dev/null || true
     fail "installing the package into a throw-away root failed"
   fi
+else
+  echo "check-package: not root, or no mount namespace here; the package was not installed into a throw-away root"
 fi
 echo "check-package: $(basename "$deb") holds ${#expected[@]} files; Depends: $(tr '\n' ' ' <<<"$depends")"
