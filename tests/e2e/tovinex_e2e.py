@@ -121,13 +121,13 @@ def take_turn(port):
 
 def start_site(processes, site, port, work):
     log_path = os.path.join(work, "site.log")
+    # One quote heads the front page for the whole run.
     with open(log_path, "wb") as errors:
         process = processes.start([site, "--port", str(port), "--host", "127.0.0.1", "--change-seconds", "86400"],
                                   stdout=subprocess.PIPE, stderr=errors)
     ready, _, _ = select.select([process.stdout], [], [], STEP)
     line = process.stdout.readline().decode() if ready else ""
     if line.strip() != "listening on %d" % port:
-        process.poll()
         with open(log_path, errors="replace") as errors:
             raise Failure("the sample site did not come up on port %d, which the program under test is built "
                           "to use; is the port taken? %s %s" % (port, line.strip(), errors.read().strip()))
