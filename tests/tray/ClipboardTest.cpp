@@ -13,22 +13,17 @@ namespace {
 
 using test::ImageLog;
 
-struct CrLfCase {
-  std::string text, expected;
-};
-
-class WithCrLfTest : public testing::TestWithParam<CrLfCase> {};
-
-TEST_P(WithCrLfTest, PutsALineFeedAfterEveryCarriageReturn) {
-  EXPECT_EQ(WithCrLf(GetParam().text), GetParam().expected);
+TEST(WithCrLfTest, PutsALineFeedAfterEveryCarriageReturn) {
+  struct Case {
+    std::string text, expected;
+  };
+  const Case cases[] = {
+      {"", ""},           {"no breaks", "no breaks"},   {"a\rb", "a\r\nb"},     {"\r", "\r\n"},
+      {"\ra", "\r\na"},   {"a\r\r\r", "a\r\n\r\n\r\n"}, {"a\r\nb", "a\r\n\nb"}, {"a\nb\n", "a\nb\n"},
+      {"\n\r", "\n\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithCrLf(c.text), c.expected) << testing::PrintToString(c.text);
 }
-
-INSTANTIATE_TEST_SUITE_P(Walk, WithCrLfTest,
-                         testing::Values(CrLfCase{"", ""}, CrLfCase{"no breaks", "no breaks"},
-                                         CrLfCase{"a\rb", "a\r\nb"}, CrLfCase{"\r", "\r\n"},
-                                         CrLfCase{"\ra", "\r\na"}, CrLfCase{"a\r\r\r", "a\r\n\r\n\r\n"},
-                                         CrLfCase{"a\r\nb", "a\r\n\nb"}, CrLfCase{"a\nb\n", "a\nb\n"},
-                                         CrLfCase{"\n\r", "\n\r\n"}));
 
 QString ClipboardText() { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); }
 
