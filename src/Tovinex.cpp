@@ -1,5 +1,6 @@
 // Tovinex: a tray notifier for the quote site Kvotarium.
 #include "CoolTrayIconImages.h"
+#include "CursorBlinkTimeout.h"
 #include "Settings.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
   // A tray program lives on with no window shown; it ends only through the
   // main window's close.
   Application.setQuitOnLastWindowClosed(false);
+  const tovinex::CursorBlinkTimeout cursorBlinkTimeout(std::chrono::seconds(10));
 
   tovinex::TForm1 Form1(TOVINEX_SITE_HOST, TOVINEX_SITE_PORT,
                         tovinex::SettingsPath(QCoreApplication::applicationFilePath()));

@@ -1,5 +1,6 @@
 # Widgets of the settings and About windows, the dialogs and the error box.
 add_library(tovinex_widgets STATIC
+  CursorBlinkTimeout.cpp
   ExitConfirmation.cpp
   SpinEdit.cpp
   TApplication.cpp
