@@ -30,7 +30,7 @@ namespace tovinex {
 class HttpClient final : public PageFetcher {
  public:
   static constexpr std::chrono::milliseconds kDefaultTimeLimit{30'000};
-  static constexpr std::size_t kDefaultBodyLimit = 16 * 1024 * 1024;
+  static constexpr std::size_t kDefaultBodyLimit = std::size_t{16} * 1024 * 1024;
 
   // siteHost is resolved for each new connection (first IPv4 address) and
   // sent, without the port, as the Host header.

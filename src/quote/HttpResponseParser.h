@@ -26,7 +26,7 @@ class HttpResponseParser {
   // included, as browsers allow: a head without end fails as soon as it
   // passes this, and a header folded over endless lines cannot grow without
   // bound.
-  static constexpr std::size_t kHeaderBytesLimit = 256 * 1024;
+  static constexpr std::size_t kHeaderBytesLimit = std::size_t{256} * 1024;
 
   enum class Outcome { Incomplete, Accepted, Rejected };
   // Receives the value of every Set-Cookie header of every response read,

@@ -1,5 +1,6 @@
 #include "MarkupDecoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -61,9 +62,7 @@ std::string ReplaceAll(std::string text, std::string_view search, std::string_vi
   while (in < text.size() || !pending.empty()) {
     if (pending.empty() && states.back() == 0) {
       // Bytes before the next possible start of a match leave the state at 0.
-      const void* hit = std::memchr(text.data() + in, search[0], text.size() - in);
-      const std::size_t stop =
-          hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : text.size();
+      const std::size_t stop = std::min(text.find(search[0], in), text.size());
       out.append(text, in, stop - in);
       states.resize(states.size() + (stop - in), 0);
       in = stop;
