@@ -28,6 +28,8 @@ import time
 import traceback
 import xml.etree.ElementTree
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "desktop"))
+
 import desktop
 import faces
 import quote_oracle

@@ -30,58 +30,14 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "desktop"))
+
+from desktop import Failure, activate, instance_name, managed, press, run, wait_for, wait_gone, window_ids, window_name
 
 STEP_TIMEOUT = 20  # seconds for any one step
 RUN_TIMEOUT = 150  # seconds for the whole run
 ISOLATE = ["unshare", "--net", "--map-root-user"]
-
-
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, probe, timeout=STEP_TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while True:
-        result = probe()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure(f"no {what} within {timeout} s")
-        time.sleep(0.1)
-
-
-def run(*command):
-    return subprocess.run(command, capture_output=True, text=True, timeout=STEP_TIMEOUT).stdout
-
-
-def windows(pattern, field="--name"):
-    """Ids of the mapped windows whose name (or other field) matches."""
-    return run("xdotool", "search", "--onlyvisible", field, pattern).split()
-
-
-def window_name(window):
-    return run("xdotool", "getwindowname", window).strip()
-
-
-def managed(window):
-    """A window the window manager shows, not a balloon or a tray icon."""
-    return "window state: Normal" in run("xprop", "-id", window, "WM_STATE")
-
-
-def instance_name(window):
-    match = re.search(r'= "([^"]*)"', run("xprop", "-id", window, "WM_CLASS"))
-    return match.group(1) if match else None
-
-
-def press(window, key):
-    run("xdotool", "windowactivate", "--sync", window)
-    run("xdotool", "key", "--clearmodifiers", key)
-
-
-def wait_gone(what, window):
-    wait_for(f"end of {what}", lambda: window not in windows("."))
 
 
 class Program:
@@ -121,12 +77,12 @@ class Program:
 
     def main_window(self):
         found = [
-            w for w in windows(f"^{self.name}$", "--classname") if window_name(w) == "Tovinex" and managed(w)
+            w for w in window_ids("--classname", f"^{self.name}$") if window_name(w) == "Tovinex" and managed(w)
         ]
         return found[0] if found else None
 
     def question(self):
-        for window in windows("^Confirm$"):
+        for window in window_ids("--name", "^Confirm$"):
             if instance_name(window) == self.name:
                 return window
         return None
@@ -175,15 +131,16 @@ class SessionManager:
     def wait_for_clients(self, programs):
         # Registered, with the first save done: from then on a shutdown reaches them.
         wait_for(
-            "registration of every program with xsm",
             lambda: self.log().count("sent REGISTER CLIENT REPLY") == len(programs)
             and self.log().count("received SAVE YOURSELF DONE") >= len(programs),
+            STEP_TIMEOUT,
+            "registration of every program with xsm",
         )
         for program in programs:
-            wait_for(f"main window of {program.name}", program.main_window)
+            wait_for(program.main_window, STEP_TIMEOUT, f"main window of {program.name}")
 
     def check_off_network(self):
-        match = wait_for("address of xsm", lambda: re.search(r"setenv SESSION_MANAGER (\S+)", self.log()))
+        match = wait_for(lambda: re.search(r"setenv SESSION_MANAGER (\S+)", self.log()), STEP_TIMEOUT, "address of xsm")
         transports = {address.split("/", 1)[0] for address in match.group(1).split(",")}
         if transports - {"local", "unix"} and not only_loopback_interface():
             raise Failure(f"xsm listens on the network: {match.group(1)}")
@@ -191,13 +148,13 @@ class SessionManager:
     def shutdown(self, session_name=""):
         """Shutdown with a checkpoint: closing xsm's window opens its Shutdown
         dialog, whose defaults save Both and allow Any interaction."""
-        xsm_window = wait_for("xsm window", lambda: windows("^xsm: "))[0]
+        xsm_window = wait_for(lambda: window_ids("--name", "^xsm: "), STEP_TIMEOUT, "xsm window")[0]
         press(xsm_window, "alt+F4")
-        dialog = wait_for("Shutdown dialog of xsm", lambda: windows("^Shutdown$"))[0]
-        run("xdotool", "windowactivate", "--sync", dialog)
+        dialog = wait_for(lambda: window_ids("--name", "^Shutdown$"), STEP_TIMEOUT, "Shutdown dialog of xsm")[0]
+        activate(dialog)
         if session_name:
-            run("xdotool", "type", session_name)
-        run("xdotool", "key", "Return")
+            run("xdotool", "type", session_name, check=False)
+        run("xdotool", "key", "Return", check=False)
 
     def wait_for_end(self):
         try:
@@ -220,13 +177,13 @@ def only_loopback_interface():
 
 
 def answer(program, key, what):
-    window = wait_for(what, program.question)
+    window = wait_for(program.question, STEP_TIMEOUT, what)
     press(window, key)
-    wait_gone(what, window)
+    wait_gone(window, STEP_TIMEOUT, what)
 
 
 def expect_ended(program, why):
-    status = wait_for(f"end of {program.name} ({why})", program.exit_status)
+    status = wait_for(program.exit_status, STEP_TIMEOUT, f"end of {program.name} ({why})")
     if status != "0":
         raise Failure(f"{program.name} ended with status {status} ({why})")
 
@@ -245,22 +202,24 @@ def refused_then_accepted(root, executable, environment, started):
 
     xsm.shutdown("tovinex")
     # xsm lets one client ask at a time; whichever asks first answers Yes.
-    first = wait_for("question at the shutdown", lambda: next((p for p in (alpha, beta) if p.question()), None))
+    first = wait_for(
+        lambda: next((p for p in (alpha, beta) if p.question()), None), STEP_TIMEOUT, "question at the shutdown"
+    )
     second = beta if first is alpha else alpha
     answer(first, "y", f"question of {first.name}")
     answer(second, "n", f"question of {second.name}, after {first.name}'s Yes")
-    wait_for("cancelled shutdown in xsm's log", lambda: "sent SHUTDOWN CANCELLED" in xsm.log())
+    wait_for(lambda: "sent SHUTDOWN CANCELLED" in xsm.log(), STEP_TIMEOUT, "cancelled shutdown in xsm's log")
     # Having refused, the program reports the save as failed, and xsm says so.
-    notice = wait_for("Save Failure notice of xsm", lambda: windows("^Save Failure$"))[0]
+    notice = wait_for(lambda: window_ids("--name", "^Save Failure$"), STEP_TIMEOUT, "Save Failure notice of xsm")[0]
     press(notice, "Return")
-    wait_gone("Save Failure notice", notice)
+    wait_gone(notice, STEP_TIMEOUT, "Save Failure notice")
     for program in (alpha, beta):
         if program.exit_status() is not None:
             raise Failure(f"{program.name} ended though the shutdown was refused")
         expect_settings(program, written=False)
 
     # The session went on, so closing by hand asks and saves as ever.
-    press(wait_for(f"main window of {first.name}", first.main_window), "alt+F4")
+    press(wait_for(first.main_window, STEP_TIMEOUT, f"main window of {first.name}"), "alt+F4")
     answer(first, "y", f"question when {first.name} is closed by hand after the refused shutdown")
     expect_ended(first, "closed by hand")
     expect_settings(first, written=True)
@@ -285,7 +244,7 @@ def ended_unasked(root, executable, environment, started):
             raise Failure("gamma asked at a session end that allows no questions")
         return gamma.exit_status()
 
-    wait_for("end of gamma at a session end without questions", ended)
+    wait_for(ended, STEP_TIMEOUT, "end of gamma at a session end without questions")
     expect_ended(gamma, "the session ended")
     xsm.wait_for_end()
     expect_settings(gamma, written=False)
@@ -301,7 +260,7 @@ def inner(args):
         ended_unasked(root, args.program, environment, started)
     except (Failure, subprocess.TimeoutExpired) as failure:
         screenshot = os.path.join(root, "screen.png")
-        subprocess.run(["import", "-window", "root", screenshot], timeout=STEP_TIMEOUT, check=False)
+        run("import", "-window", "root", screenshot, check=False)
         for item in started:
             if isinstance(item, Program):
                 print(item.diagnostics())

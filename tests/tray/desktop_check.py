@@ -19,13 +19,13 @@ import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "desktop"))
+
+from desktop import Failure, Window, click, clipboard, key, move_pointer, run, screenshot, wait_for, window_ids
+
 PROBE, ARTIFACTS = sys.argv[1], sys.argv[2]
 STEP_TIMEOUT = 15
 QUIET = 1.0  # how long nothing more may happen after an action
-
-
-class Failure(Exception):
-    pass
 
 
 class Desktop:
@@ -36,10 +36,12 @@ class Desktop:
                    pass_fds=[write])
         os.close(write)
         with os.fdopen(read) as displayfd:
-            self.display = ":" + displayfd.readline().strip()
+            display = ":" + displayfd.readline().strip()
         bus = self.start(["dbus-daemon", "--config-file=" + os.path.join(HERE, "session-bus.conf"), "--nofork",
                           "--print-address=1"], stdout=subprocess.PIPE, text=True)
-        self.env = dict(os.environ, DISPLAY=self.display, DBUS_SESSION_BUS_ADDRESS=bus.stdout.readline().strip())
+        # The tools the checks run reach this desktop through the environment.
+        os.environ.update(DISPLAY=display, DBUS_SESSION_BUS_ADDRESS=bus.stdout.readline().strip())
+        self.env = dict(os.environ)
         for name in ["QT_QPA_PLATFORM", "SESSION_MANAGER", "XDG_CURRENT_DESKTOP"]:
             self.env.pop(name, None)
         self.start(["openbox"], env=self.env)
@@ -47,11 +49,8 @@ class Desktop:
         self.trayer = self.start_trayer()
 
     def wait_for_window_manager(self):
-        deadline = time.monotonic() + STEP_TIMEOUT
-        while "window id" not in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"):
-            if time.monotonic() > deadline:
-                raise Failure("openbox does not come up")
-            time.sleep(0.1)
+        wait_for(lambda: b"window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout, STEP_TIMEOUT,
+                 "openbox coming up")
 
     def start(self, command, **options):
         process = subprocess.Popen(command, stderr=subprocess.DEVNULL, **options)
@@ -67,27 +66,8 @@ class Desktop:
         self.trayer.wait()
         self.trayer = self.start_trayer()
 
-    def run(self, *command):
-        return subprocess.run(command, env=self.env, check=True, capture_output=True, text=True).stdout
-
-    def click(self, x, y, button=1, repeat=1):
-        self.run("xdotool", "mousemove", str(x), str(y), "click", "--repeat", str(repeat), "--delay", "80",
-                 str(button))
-
-    def clipboard(self):
-        # bytes: text mode would turn the CR LF into LF
-        return subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"], env=self.env,
-                              check=True, capture_output=True).stdout.decode()
-
-    def screenshot(self, name, crop=None, zoom=1):
-        shot = subprocess.run(["import", "-display", self.display, "-window", "root", "png:-"], check=True,
-                              capture_output=True).stdout
-        command = ["convert", "png:-"]
-        if crop:
-            command += ["-crop", "%dx%d+%d+%d" % crop, "+repage"]
-        if zoom != 1:
-            command += ["-filter", "point", "-resize", "%d%%" % (zoom * 100)]
-        subprocess.run(command + [os.path.join(ARTIFACTS, name)], input=shot, check=True)
+    def screenshot(self, name, area=None, zoom=None):
+        screenshot(os.path.join(ARTIFACTS, name), area, zoom)
 
     def close(self):
         for process in reversed(self.processes):
@@ -186,33 +166,33 @@ def qt_balloon_phase(desktop):
         icon = probe.docked_icon()
         check(True, "the icon docks in trayer at %s" % icon[:4])
         ix, iy = centre(icon)
-        desktop.screenshot("tray-icon-x8.png", crop=(32, 32, max(ix - 16, 0), max(iy - 16, 0)), zoom=8)
+        desktop.screenshot("tray-icon-x8.png", area=(max(ix - 16, 0), max(iy - 16, 0), 32, 32), zoom=8)
 
         probe.send("balloon 50 <nick> Привет, мир!\\rЁлка — ёж")
         bx, by, bw, bh = probe.expect("BALLOON")
         time.sleep(0.3)
         desktop.screenshot("qt-balloon.png")
-        desktop.click(bx + bw // 3, by + bh - 12)
+        click(bx + bw // 3, by + bh - 12)
         probe.expect("CLICK")
         check("TIMEOUT" not in probe.reports(), "a click on the balloon is a click, not a time-out")
-        copied = desktop.clipboard()
+        copied = clipboard()
         check(copied == "<nick> Привет, мир!\r\nЁлка — ёж", "the clipboard holds the quote with CR LF: %r" % copied)
 
         probe.send("balloon 50 second quote")
         probe.expect("BALLOON")
-        desktop.click(ix, iy, button=3)
+        click(ix, iy, button=3)
         probe.expect("MENU")
         time.sleep(0.3)
         desktop.screenshot("menu.png")
         reports = probe.reports()
         check("CLICK" not in reports, "a right press on the icon while the balloon is up is no balloon click")
         check("TIMEOUT" in reports, "it takes the balloon away, which ends as closed")
-        check(desktop.clipboard() == copied, "and nothing is copied")
-        desktop.run("xdotool", "key", "Escape")
+        check(clipboard() == copied, "and nothing is copied")
+        key("Escape")
 
         probe.send("balloon 50 third quote")
         probe.expect("BALLOON")
-        desktop.click(ix, iy)
+        click(ix, iy)
         reports = probe.reports()
         check("CLICK" not in reports and "DEFAULT" not in reports, "a left click on the icon does nothing")
 
@@ -224,26 +204,26 @@ def qt_balloon_phase(desktop):
                 time.sleep(0.5)
                 desktop.screenshot("redocked.png")
                 check(True, "the icon docks again after trayer restarts, at %s" % icon[:4])
-            window = desktop.run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tovinex$").split()[0]
-            desktop.run("xdotool", "windowminimize", window)
+            window = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tovinex$").stdout.split()[0]
+            run("xdotool", "windowminimize", window)
             check(probe.form_reaches("hidden"), "the minimised window goes to the tray" + round)
-            desktop.click(ix, iy, repeat=2)
+            click(ix, iy, times=2)
             probe.expect("DEFAULT")
             check(probe.form_reaches("visible"), "a double-click on the icon chooses Настройки" + round)
         desktop.screenshot("settings.png")
 
-        desktop.run("xdotool", "mousemove", "10", "700")
+        move_pointer(10, 700)
         probe.send("balloon 2 short-lived")
         probe.expect("BALLOON")
         probe.expect("TIMEOUT")
         check("CLICK" not in probe.reports(), "a balloon left alone times out")
 
-        desktop.click(ix, iy, button=3)
+        click(ix, iy, button=3)
         probe.expect("MENU")
         time.sleep(0.3)
-        desktop.run("xdotool", "key", "Down", "Down", "Down", "Return")
+        key("Down", "Down", "Down", "Return")
         time.sleep(0.5)
-        check(desktop.clipboard() == "short-lived", "the menu's copy command copies the last quote")
+        check(clipboard() == "short-lived", "the menu's copy command copies the last quote")
     except Failure:
         desktop.screenshot("failure-qt-balloon.png")
         raise
@@ -251,48 +231,35 @@ def qt_balloon_phase(desktop):
         probe.close()
 
 
-def wait_for_notification_server(desktop):
-    deadline = time.monotonic() + STEP_TIMEOUT
-    while "true" not in desktop.run("dbus-send", "--print-reply", "--dest=org.freedesktop.DBus",
+def wait_for_notification_server():
+    wait_for(lambda: b"true" in run("dbus-send", "--print-reply", "--dest=org.freedesktop.DBus",
                                     "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-                                    "string:org.freedesktop.Notifications"):
-        if time.monotonic() > deadline:
-            raise Failure("dunst does not come up")
-        time.sleep(0.1)
-
-
-def dunst_windows(desktop):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "Dunst"], env=desktop.env,
-                           capture_output=True, text=True).stdout
-    return found.split()
+                                    "string:org.freedesktop.Notifications").stdout, STEP_TIMEOUT, "dunst coming up")
 
 
 def dbus_balloon_phase(desktop):
     desktop.start(["dunst", "-config", os.path.join(HERE, "dunstrc")], env=desktop.env)
-    wait_for_notification_server(desktop)
+    wait_for_notification_server()
     probe = Probe(desktop, "probe-dunst.log")
     try:
         ix, iy = centre(probe.docked_icon())
         probe.send("balloon 50 <nick> первая & <b>last</b>\\rline two")
-        window = desktop.run("xdotool", "search", "--sync", "--onlyvisible", "--class", "Dunst").split()[0]
+        window = int(run("xdotool", "search", "--sync", "--onlyvisible", "--class", "Dunst").stdout.split()[0])
         time.sleep(0.5)
         desktop.screenshot("dunst-balloon.png")
         probe.send("balloon 50 <nick> вторая")
         time.sleep(0.5)
         desktop.screenshot("dunst-balloon-replaced.png")
-        check(len(dunst_windows(desktop)) == 1, "a second notification replaces the first")
+        check(len(window_ids("--class", "Dunst")) == 1, "a second notification replaces the first")
 
-        desktop.click(ix, iy, button=3)
+        click(ix, iy, button=3)
         probe.expect("MENU")
         check("CLICK" not in probe.reports(), "a right press on the icon is no notification click")
-        desktop.run("xdotool", "key", "Escape")
+        key("Escape")
 
-        geometry = dict(line.split("=") for line in desktop.run("xdotool", "getwindowgeometry", "--shell",
-                                                                 window).split())
-        desktop.click(int(geometry["X"]) + int(geometry["WIDTH"]) // 2,
-                      int(geometry["Y"]) + int(geometry["HEIGHT"]) // 2)
+        click(*Window(window).centre())
         probe.expect("CLICK")
-        check(desktop.clipboard() == "<nick> вторая", "a click on dunst's notification copies the quote")
+        check(clipboard() == "<nick> вторая", "a click on dunst's notification copies the quote")
     except Failure:
         desktop.screenshot("failure-dunst.png")
         raise

@@ -74,6 +74,17 @@ def wm_class(window_id):
     return property_text(window_id, "WM_CLASS")
 
 
+def instance_name(window_id):
+    """The first half of WM_CLASS; None when the window has none."""
+    found = re.search(r'= "([^"]*)"', wm_class(window_id))
+    return found.group(1) if found else None
+
+
+def managed(window_id):
+    """A window the window manager shows, not a balloon or a tray icon."""
+    return "window state: Normal" in property_text(window_id, "WM_STATE")
+
+
 def parent_of(window_id):
     info = run("xwininfo", "-tree", "-id", str(window_id), check=False).stdout.decode(errors="replace")
     found = re.search(r"Parent window id: (0x[0-9a-f]+)", info)
@@ -89,10 +100,20 @@ def subtree_text(window_id):
     return run("xwininfo", "-tree", "-id", str(window_id), check=False).stdout.decode(errors="replace")
 
 
+def window_ids(*criteria):
+    """Ids of the visible windows matching xdotool search criteria."""
+    done = run("xdotool", "search", "--onlyvisible", *criteria, check=False)
+    return [int(line) for line in done.stdout.split()]
+
+
 def search(*criteria):
     """Visible windows matching xdotool search criteria."""
-    done = run("xdotool", "search", "--onlyvisible", *criteria, check=False)
-    return [Window(int(line)) for line in done.stdout.split()]
+    return [Window(window_id) for window_id in window_ids(*criteria)]
+
+
+def wait_gone(window_id, timeout, what):
+    """Waits until the window is no longer mapped with a name."""
+    wait_for(lambda: window_id not in window_ids("--name", "."), timeout, "end of " + what)
 
 
 def windows_of(pid):
@@ -126,6 +147,12 @@ def key(*keys):
 
 def activate(window_id):
     run("xdotool", "windowactivate", "--sync", str(window_id), check=False)
+
+
+def press(window_id, keys):
+    """Gives the window the keyboard and presses keys there, whatever modifiers are held."""
+    activate(window_id)
+    run("xdotool", "key", "--clearmodifiers", keys, check=False)
 
 
 def clipboard():
