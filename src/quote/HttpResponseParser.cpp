@@ -231,7 +231,7 @@ int HttpResponseParser::OnBody(llhttp_t* parser, const char* at, std::size_t len
 
 int HttpResponseParser::OnMessageComplete(llhttp_t* parser) {
   HttpResponseParser& self = Self(parser);
-  self.HandOverCookies();  // of the trailer
+  self.HandOverCookies();               // of the trailer
   if (self.interim_) return kContinue;  // the final response follows
   // llhttp forgets the connection flags once this returns.
   self.keepAlive_ = llhttp_should_keep_alive(parser) != 0;

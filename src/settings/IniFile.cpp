@@ -71,8 +71,6 @@ void IniFile::WriteBool(std::string_view section, std::string_view key, bool val
   WriteString(section, key, value ? "1" : "0");
 }
 
-void IniFile::FailWrite() const {
-  throw std::runtime_error("Unable to write to " + fileName_.toStdString());
-}
+void IniFile::FailWrite() const { throw std::runtime_error("Unable to write to " + fileName_.toStdString()); }
 
 }  // namespace tovinex
