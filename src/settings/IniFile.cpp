@@ -5,7 +5,7 @@
 #include <QSaveFile>
 #include <stdexcept>
 
-#include "IniInteger.h"
+#include "IntegerText.h"
 #include "ProfileText.h"
 
 namespace tovinex {
@@ -33,7 +33,7 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
 
 std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
                                   std::int32_t defaultValue) const {
-  return ParseIniInteger(ReadString(section, key, "")).value_or(defaultValue);
+  return ParseInteger(ReadString(section, key, "")).value_or(defaultValue);
 }
 
 bool IniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {

@@ -27,7 +27,7 @@ class IniFile {
   const QString& FileName() const { return fileName_; }
 
   std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
-  // See ParseIniInteger for the forms read; anything else gives defaultValue.
+  // See ParseInteger for the forms read; anything else gives defaultValue.
   std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const;
   // An integer read with the default 0 or 1; true when not 0.
   bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;

@@ -10,49 +10,14 @@
 #include <QStyle>
 #include <QToolButton>
 #include <algorithm>
-#include <limits>
-#include <optional>
+
+#include "IntegerText.h"
 
 namespace tovinex {
 namespace {
 
 constexpr std::chrono::milliseconds kFirstRepeat{400};
 constexpr std::chrono::milliseconds kNextRepeat{100};
-
-int DigitValue(QChar c, int base) {
-  const char16_t u = c.unicode();
-  if (u >= u'0' && u <= u'9') return u - u'0';
-  if (base == 16 && u >= u'a' && u <= u'f') return u - u'a' + 10;
-  if (base == 16 && u >= u'A' && u <= u'F') return u - u'A' + 10;
-  return -1;
-}
-
-std::optional<int> ParseInteger(QStringView text) {
-  qsizetype i = 0;
-  while (i < text.size() && text[i] == u' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-  int base = 10;
-  if (i < text.size() && (text[i] == u'$' || text[i] == u'x' || text[i] == u'X')) {
-    base = 16;
-    i += 1;
-  } else if (text.sliced(i).startsWith(u"0x")) {
-    base = 16;
-    i += 2;
-  }
-  if (i == text.size()) return std::nullopt;
-  // The magnitude of the most negative int is one above the largest int.
-  constexpr qint64 kLimit = qint64{std::numeric_limits<int>::max()} + 1;
-  qint64 magnitude = 0;
-  for (; i < text.size(); ++i) {
-    const int digit = DigitValue(text[i], base);
-    if (digit < 0) return std::nullopt;
-    magnitude = magnitude * base + digit;
-    if (magnitude > kLimit) return std::nullopt;
-  }
-  if (!negative && magnitude == kLimit) return std::nullopt;
-  return static_cast<int>(negative ? -magnitude : magnitude);
-}
 
 // Keys that edit or command rather than type: Windows sends them no
 // character, or one the field passes on anyway.
@@ -114,7 +79,7 @@ SpinEdit::SpinEdit(QWidget* parent)
   SetValue(minValue_);
 }
 
-int SpinEdit::Value() const { return ParseInteger(editor_->text()).value_or(minValue_); }
+int SpinEdit::Value() const { return ParseInteger(editor_->text().toStdString()).value_or(minValue_); }
 
 void SpinEdit::SetValue(int value) {
   editor_->setText(QString::number(std::clamp(value, minValue_, maxValue_)));

@@ -26,9 +26,9 @@ class SpinEdit : public QWidget {
   void SetMinValue(int value) { minValue_ = value; }
   void SetMaxValue(int value) { maxValue_ = value; }
 
-  // The text as a number: optional leading blanks, one optional sign, then
-  // decimal digits, or hexadecimal ones after "$", "x", "X" or "0x". Text
-  // that does not parse into an int reads as MinValue(). Not clamped.
+  // The text as a number, read as the settings file reads its integers
+  // (ParseInteger: decimal, or hexadecimal after "$", "x", "X", "0x" or
+  // "0X"). Text that does not parse reads as MinValue(). Not clamped.
   int Value() const;
   // Shows the value clamped to MinValue()..MaxValue().
   void SetValue(int value);

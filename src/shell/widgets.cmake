@@ -6,4 +6,4 @@ add_library(tovinex_widgets STATIC
   TApplication.cpp
   Unit2.cpp)
 target_include_directories(tovinex_widgets PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(tovinex_widgets PUBLIC Qt6::Widgets PRIVATE tovinex_options)
+target_link_libraries(tovinex_widgets PUBLIC Qt6::Widgets PRIVATE tovinex_settings tovinex_options)

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "IniInteger.h"
+#include "IntegerText.h"
 #include "ProfileText.h"
 
 namespace {
@@ -41,7 +41,7 @@ struct Values {
 };
 
 std::int32_t ReadInteger(std::string_view text, std::string_view key, std::int32_t defaultValue) {
-  return tovinex::ParseIniInteger(ReadProfileString(text, kSection, key).value_or("")).value_or(defaultValue);
+  return tovinex::ParseInteger(ReadProfileString(text, kSection, key).value_or("")).value_or(defaultValue);
 }
 
 Values Read(std::string_view text) {

@@ -113,6 +113,8 @@ void SpinEditTest::readsTextAsNumber_data() {
   QTest::newRow("x hex") << "x1F" << 31;
   QTest::newRow("X hex, lower-case digit") << "X1f" << 31;
   QTest::newRow("0x hex") << "0x1F" << 31;
+  QTest::newRow("0X hex") << "0X1F" << 31;
+  QTest::newRow("hex as a bit pattern") << "$FFFFFFFF" << -1;
   QTest::newRow("signed hex after blanks") << "  -0x1f" << -31;
   QTest::newRow("minus dollar hex") << "-$10" << -16;
   QTest::newRow("largest int") << "2147483647" << std::numeric_limits<int>::max();

@@ -1,4 +1,4 @@
-#include "IniInteger.h"
+#include "IntegerText.h"
 
 namespace tovinex {
 
@@ -14,7 +14,7 @@ int DigitValue(char c, int base) {
 
 }  // namespace
 
-std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
+std::optional<std::int32_t> ParseInteger(std::string_view text) {
   while (text.starts_with(' ')) text.remove_prefix(1);
   bool negative = false;
   if (text.starts_with('+') || text.starts_with('-')) {

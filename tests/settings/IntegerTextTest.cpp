@@ -1,4 +1,4 @@
-#include "IniInteger.h"
+#include "IntegerText.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 namespace tovinex {
 namespace {
 
-TEST(IniInteger, ReadsTheDecimalAndHexadecimalFormsAndNothingElse) {
+TEST(IntegerText, ReadsTheDecimalAndHexadecimalFormsAndNothingElse) {
   constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
   constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
   struct Case {
@@ -58,7 +58,7 @@ TEST(IniInteger, ReadsTheDecimalAndHexadecimalFormsAndNothingElse) {
       {"0x-5", std::nullopt},
       {"$0x5", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(ParseIniInteger(c.text), c.expected) << '"' << c.text << '"';
+  for (const auto& c : cases) EXPECT_EQ(ParseInteger(c.text), c.expected) << '"' << c.text << '"';
 }
 
 }  // namespace
