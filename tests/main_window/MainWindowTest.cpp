@@ -15,7 +15,7 @@
 
 #include "Cp1251.h"
 #include "ModalBoxDriver.h"
-#include "PageServer.h"
+#include "ScriptedServer.h"
 #include "SpinEdit.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -27,6 +27,14 @@ namespace {
 QByteArray ReadFile(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The site's answer to every request: a page whose first quote is the given
+// Windows-1251 mark-up.
+ScriptedServer::Reply QuotePage(const std::string& quote) {
+  const std::string page =
+      "<html>127.0.0.1<div class=\"q\"><div class=\"vote\">+1</div>\n<div>" + quote + "</div></div></html>";
+  return {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page.size()) + "\r\n\r\n" + page};
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
@@ -62,17 +70,24 @@ class MainWindowTest : public QObject {
   // Shows the window and waits until its first check has ended.
   void StartAndFirstCheck();
   QString SettingsFile() const { return dir_->filePath("Tovinex.ini"); }
+  // The paths the site was asked for, one per request.
+  QByteArrayList Paths() const {
+    QByteArrayList paths;
+    for (const auto& request : site_->requests())
+      paths << QByteArray::fromStdString(request.bytes).split(' ').value(1);
+    return paths;
+  }
 
   std::unique_ptr<QTemporaryDir> dir_;
-  std::unique_ptr<PageServer> site_;
+  std::unique_ptr<ScriptedServer> site_;
   std::unique_ptr<TForm1> form_;
 };
 
 void MainWindowTest::init() {
   dir_ = std::make_unique<QTemporaryDir>();
-  site_ = std::make_unique<PageServer>();
-  site_->ServeQuote("&lt;nick&gt; one<br>\xE4\xE2\xE0");  // "два"
-  form_ = std::make_unique<TForm1>("127.0.0.1", site_->Port(), SettingsFile());
+  site_ = std::make_unique<ScriptedServer>();
+  site_->AnswerEveryRequest(QuotePage("&lt;nick&gt; one<br>\xE4\xE2\xE0"));  // "два"
+  form_ = std::make_unique<TForm1>("127.0.0.1", site_->port(), SettingsFile());
 }
 
 void MainWindowTest::cleanup() {
@@ -170,7 +185,7 @@ void MainWindowTest::firstActivationLoadsChecksAndThenStartsTheTimer() {
   QVERIFY(!form_->Timer1.Enabled());  // not before the first check has ended
 
   QTRY_VERIFY(!form_->Check.Running());
-  QCOMPARE(site_->Paths(), QByteArrayList{"/random/"});
+  QCOMPARE(Paths(), QByteArrayList{"/random/"});
   QCOMPARE(form_->CoolTrayIcon1.IconIndex(), int(NewQuoteImage));
   QCOMPARE(form_->Check.LastQuote, std::string("<nick> one\r\xE4\xE2\xE0"));
   QVERIFY(form_->Timer1.Enabled());
@@ -180,7 +195,7 @@ void MainWindowTest::firstActivationLoadsChecksAndThenStartsTheTimer() {
   WriteFile(SettingsFile(), "[Tovinex]\r\nInterval=3\r\n");
   form_->FormActivate();
   QTest::qWait(50);
-  QCOMPARE(site_->Paths().size(), 1);
+  QCOMPARE(Paths().size(), 1);
   QCOMPARE(form_->SpinEdit1->Value(), 10);
 }
 
@@ -188,9 +203,9 @@ void MainWindowTest::ticksRunChecksAtTheInterval() {
   form_->Timer1.SetTimeScaleForTesting(1000);  // a minute in 60 ms
   WriteFile(SettingsFile(), "[Tovinex]\r\nInterval=2\r\n");
   StartAndFirstCheck();
-  QCOMPARE(site_->Paths().size(), 1);
-  QTRY_COMPARE_WITH_TIMEOUT(site_->Paths().size(), 3, 5000);
-  site_->ServeQuote("other");
+  QCOMPARE(Paths().size(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(Paths().size(), 3, 5000);
+  site_->AnswerEveryRequest(QuotePage("other"));
   QTRY_COMPARE_WITH_TIMEOUT(form_->Check.LastQuote, std::string("other"), 5000);
 }
 
@@ -205,7 +220,7 @@ void MainWindowTest::okAppliesTheClampedIntervalAndHidesTheWindow() {
   QCOMPARE(form_->CheckInterval, 30 * 60000);
   QCOMPARE(form_->Timer1.Interval(), 30 * 60000);
   QVERIFY(form_->isHidden());
-  QCOMPARE(site_->Paths().size(), 1);       // OK runs no check
+  QCOMPARE(Paths().size(), 1);              // OK runs no check
   QVERIFY(!QFile::exists(SettingsFile()));  // and saves nothing
 }
 
@@ -236,7 +251,7 @@ void MainWindowTest::pauseAndResume() {
 
   form_->Button1Click();  // a manual check still works, and sets the face by its result
   QTRY_VERIFY(!form_->Check.Running());
-  QCOMPARE(site_->Paths().size(), 2);
+  QCOMPARE(Paths().size(), 2);
   QCOMPARE(form_->CoolTrayIcon1.IconIndex(), int(IdleImage));
   QCOMPARE(form_->N1->text(), QStringLiteral("Включить"));
   QVERIFY(!form_->Timer1.Enabled());
@@ -263,8 +278,8 @@ void MainWindowTest::randomBoxSwitchesTheNextCheck() {
   form_->CheckBox2->click();
   QVERIFY(form_->Check.RandomQuotes);
   form_->Button1->click();
-  QTRY_COMPARE(site_->Paths().size(), 2);
-  QCOMPARE(site_->Paths().last(), QByteArray("/random/"));
+  QTRY_COMPARE(Paths().size(), 2);
+  QCOMPARE(Paths().last(), QByteArray("/random/"));
 }
 
 void MainWindowTest::balloonClickAndMenuCopyTheQuote() {
@@ -310,7 +325,7 @@ void MainWindowTest::exitAnsweredYesSavesWhatTheControlsShow() {
 
 void MainWindowTest::aRefusedSaveShowsTheErrorBoxAndKeepsRunning() {
   const QString unwritable = dir_->filePath("gone/Tovinex.ini");
-  form_ = std::make_unique<TForm1>("127.0.0.1", site_->Port(), unwritable);
+  form_ = std::make_unique<TForm1>("127.0.0.1", site_->port(), unwritable);
   StartAndFirstCheck();
   // Yes to the question, then OK to the error box that follows it.
   QString shown, caption;

@@ -85,6 +85,10 @@ void ScriptedServer::Read(Connection& connection) {
        end = connection.received.find("\r\n\r\n")) {
     requests_.push_back({connection.received.substr(0, end + 4), connection.number});
     connection.received.erase(0, end + 4);
+    if (replies_.empty() && standing_) {
+      Send(connection, *standing_);
+      continue;
+    }
     if (replies_.empty()) {
       waiting_.push_back(&connection);
       continue;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ class ScriptedServer {
   quint16 port() const { return server_.serverPort(); }
   // Queues a reply; a request that is already waiting gets it at once.
   void Answer(Reply reply);
+  // With no queued reply left, every request gets this one (in place of
+  // silence), from now on.
+  void AnswerEveryRequest(Reply reply) { standing_ = std::move(reply); }
   // The next connection accepted gets reply at once, before its request; the
   // server reads nothing from that connection.
   void AnswerOnConnect(Reply reply);
@@ -59,6 +63,7 @@ class ScriptedServer {
   QTcpServer server_;
   std::deque<Reply> replies_;
   std::deque<Reply> onConnect_;
+  std::optional<Reply> standing_;
   std::deque<Connection*> waiting_;  // connections with a request not answered yet
   std::vector<Request> requests_;
   std::vector<std::unique_ptr<Connection>> open_;
