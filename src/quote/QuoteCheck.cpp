@@ -31,21 +31,25 @@ bool QuoteCheck::CheckQuote(std::function<void()> ended) {
   if (running_ || stopped_) return false;
   running_ = true;
   ended_ = std::move(ended);
-  tray_.SetIconIndex(BusyImage);
+  EndOnThrow([this] { tray_.SetIconIndex(BusyImage); });
   http_.Get(RandomQuotes ? "/random/" : "/", [this](std::optional<std::string> QuotePage) {
-    if (!QuotePage) {
-      ReportFailure();
-    } else {
-      try {
-        PageArrived(*QuotePage);
-      } catch (...) {
-        // Whatever goes wrong inside a check ends it as a failed one.
-        ReportFailure();
-      }
-    }
+    EndOnThrow([&] { Conclude(QuotePage); });
     End();
   });
   return true;
+}
+
+void QuoteCheck::Conclude(const std::optional<std::string>& QuotePage) {
+  if (!QuotePage) {
+    ReportFailure();
+    return;
+  }
+  try {
+    PageArrived(*QuotePage);
+  } catch (...) {
+    // Whatever goes wrong inside a check ends it as a failed one.
+    ReportFailure();
+  }
 }
 
 void QuoteCheck::PageArrived(const std::string& QuotePage) {
@@ -67,6 +71,17 @@ void QuoteCheck::PageArrived(const std::string& QuotePage) {
 void QuoteCheck::ReportFailure() {
   tray_.SetIconIndex(FailureImage);
   tray_.ShowBalloonHint(kFailureTitle, kFailureText, BalloonIcon::Info, kBalloonSeconds);
+}
+
+// Only the tray can throw here, and a tray that fails must not leave the
+// check running for ever: nothing would start it again.
+void QuoteCheck::EndOnThrow(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (...) {
+    End();
+    throw;
+  }
 }
 
 void QuoteCheck::End() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "PageFetcher.h"
@@ -15,20 +16,25 @@ class QuoteCheck {
  public:
   QuoteCheck(std::string siteHost, PageFetcher& http, TrayPort& tray);
 
-  // Starts a check; ended runs when it is over, whatever the outcome. At most
+  // Starts a check; ended runs when it is over, whatever the outcome, also
+  // when the tray fails: the tray's error then goes on after ended. At most
   // one check runs at a time: a call while one runs is dropped (false).
   bool CheckQuote(std::function<void()> ended = {});
   void ReportFailure();
   bool Running() const { return running_; }
-  // The program is closing: a running check is abandoned and changes nothing.
+  // The program is closing: a running check is abandoned and changes nothing,
+  // and no check starts any more.
   void Stop();
+  bool Stopped() const { return stopped_; }
 
   std::string LastQuote;          // last quote of a check that got a page of the site
   std::int32_t LastQuoteSum = 0;  // byte sum of LastQuote at the last balloon
   bool RandomQuotes = false;      // fetch the random page instead of the front page
 
  private:
+  void Conclude(const std::optional<std::string>& QuotePage);
   void PageArrived(const std::string& QuotePage);
+  void EndOnThrow(const std::function<void()>& step);
   void End();
 
   std::string siteHost_;

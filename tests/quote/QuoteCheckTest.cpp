@@ -16,15 +16,23 @@ struct Balloon {
   int seconds;
 };
 
+// Records faces and balloons; can be told to fail on one face or on every
+// balloon, as a tray that has gone away would.
 class FakeTray : public TrayPort {
  public:
-  void SetIconIndex(int index) override { images.push_back(index); }
+  void SetIconIndex(int index) override {
+    if (index == failingImage) throw std::runtime_error("tray gone");
+    images.push_back(index);
+  }
   void ShowBalloonHint(const std::string& title, const std::string& text, BalloonIcon icon,
                        int seconds) override {
+    if (failingBalloons) throw std::runtime_error("tray gone");
     balloons.push_back({title, text, icon, seconds});
   }
   std::vector<int> images;
   std::vector<Balloon> balloons;
+  int failingImage = -1;
+  bool failingBalloons = false;
 };
 
 // Answers each request when the test says so, like a request on the event loop.
@@ -127,6 +135,46 @@ TEST_F(QuoteCheckTest, OneCheckAtATimeAndNothingAfterStop) {
   EXPECT_FALSE(check.CheckQuote());
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(tray.images.back(), BusyImage);
+}
+
+// The tray's error goes on, but the check is over: ended has run, and the
+// next check starts once the tray works again.
+TEST_F(QuoteCheckTest, AFailingTrayStillEndsTheCheck) {
+  struct Case {
+    const char* what;
+    int failingImage;
+    bool failingBalloons;
+    bool requested;  // the busy face comes before the request
+    std::optional<std::string> answer;
+  };
+  const Case cases[] = {
+      {"busy face", BusyImage, false, false, {}},
+      {"failure face, request failed", FailureImage, false, true, std::nullopt},
+      {"failure face, page of another site", FailureImage, false, true, "<html>elsewhere</html>"},
+      {"failure balloon", -1, true, true, std::nullopt},
+      {"new-quote balloon, then the failure balloon", -1, true, true, Page("new")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tray.failingImage = c.failingImage;
+    tray.failingBalloons = c.failingBalloons;
+    int ended = 0;
+    if (c.requested) {
+      ASSERT_TRUE(check.CheckQuote([&] { ++ended; }));
+      EXPECT_THROW(http.Answer(c.answer), std::runtime_error);
+    } else {
+      EXPECT_THROW(check.CheckQuote([&] { ++ended; }), std::runtime_error);
+      EXPECT_FALSE(http.pending);
+    }
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(check.Running());
+
+    tray.failingImage = -1;
+    tray.failingBalloons = false;
+    Check(Page(c.what));
+    EXPECT_EQ(check.LastQuote, c.what);
+    EXPECT_EQ(tray.images.back(), NewQuoteImage);
+  }
 }
 
 TEST(ByteSum, WrapsLikeA32BitSignedInteger) {
