@@ -55,6 +55,7 @@ void CoolTrayIcon::SetIconIndex(int index) {
   if (index == iconIndex_) return;
   iconIndex_ = index;
   icon_.setIcon(faces_[static_cast<std::size_t>(index)]);
+  emit IconIndexChanged(index);
 }
 
 void CoolTrayIcon::ShowBalloonHint(const std::string& title, const std::string& text, BalloonIcon icon,

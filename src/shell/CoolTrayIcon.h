@@ -67,6 +67,8 @@ class CoolTrayIcon : public QObject, public TrayPort {
   void HideMainForm();
 
  signals:
+  // The face has changed.
+  void IconIndexChanged(int index);
   // A click on the balloon itself; a press on the icon never counts.
   void BalloonHintClick();
   // The balloon timed out or was closed by the user.

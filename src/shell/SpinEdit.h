@@ -32,6 +32,9 @@ class SpinEdit : public QWidget {
   int Value() const;
   // Shows the value clamped to MinValue()..MaxValue().
   void SetValue(int value);
+  // What focus leaving the field does: a value out of bounds is written back
+  // clamped; text that does not parse stays.
+  void ClampText();
 
   QLineEdit* Editor() const { return editor_; }
   QToolButton* UpButton() const { return upButton_; }
@@ -47,7 +50,6 @@ class SpinEdit : public QWidget {
 
  private:
   void Step(int delta);
-  void ClampText();
   bool RefuseTyped(const QString& text);
 
   QLineEdit* editor_;

@@ -184,13 +184,20 @@ void TForm1::FormActivate() {
   CheckBox1->setChecked(stored.Autostart);
   CheckBox2->setChecked(stored.rnd);
   Check.RandomQuotes = stored.rnd;
+  // The interval is the one loaded: what is typed while the first check runs
+  // waits for OK like any other change.
+  Timer1.SetInterval(SpinEdit1->Value() * kMinutes);
   // The first tick comes one full interval after the first check has ended.
-  Check.CheckQuote([this] { StartTimer(); });
+  RunCheck([this] {
+    if (!Paused) Timer1.SetEnabled(true);
+  });
 }
 
-void TForm1::StartTimer() {
-  Timer1.SetInterval(SpinEdit1->Value() * kMinutes);
-  if (!Paused) Timer1.SetEnabled(true);
+void TForm1::RunCheck(std::function<void()> then) {
+  Check.CheckQuote([this, then = std::move(then)] {
+    Held.Resume();  // from the event loop, so after then
+    if (then) then();
+  });
 }
 
 bool TForm1::FormCloseQuery() { return ConfirmExit(this); }
@@ -226,13 +233,19 @@ void TForm1::SessionEndQuery(QSessionManager& manager) {
   }
 }
 
-void TForm1::Timer1Timer() { Check.CheckQuote(); }
+void TForm1::Timer1Timer() {
+  Held.Run(__func__, [this] { RunCheck(); });
+}
 
-void TForm1::Button1Click() { Check.CheckQuote(); }
+void TForm1::Button1Click() {
+  Held.Run(__func__, [this] { RunCheck(); });
+}
 
 void TForm1::Button2Click() { SpinEdit1->SetValue(kDefaultInterval); }
 
 void TForm1::Button3Click() {
+  // Focus leaving the field clamps it, but not every way to OK leaves it.
+  SpinEdit1->ClampText();
   CheckInterval = SpinEdit1->Value() * kMinutes;
   Timer1.SetInterval(CheckInterval);
   CoolTrayIcon1.HideMainForm();
@@ -241,6 +254,10 @@ void TForm1::Button3Click() {
 void TForm1::CheckBox2Click() { Check.RandomQuotes = CheckBox2->isChecked(); }
 
 void TForm1::N1Click() {
+  Held.Run(__func__, [this] { SwitchPause(); });
+}
+
+void TForm1::SwitchPause() {
   Paused = !Paused;
   if (Paused) {
     Timer1.SetEnabled(false);
@@ -257,7 +274,11 @@ void TForm1::N2Click() { CoolTrayIcon1.ShowMainForm(); }
 
 void TForm1::N4Click() { close(); }
 
-void TForm1::N5Click() { CopyLastQuote(*RusClip, Check.LastQuote, CoolTrayIcon1); }
+void TForm1::N5Click() {
+  Held.Run(__func__, [this] { CopyQuote(); });
+}
+
+void TForm1::CopyQuote() { CopyLastQuote(*RusClip, Check.LastQuote, CoolTrayIcon1); }
 
 void TForm1::N8Click() {
   if (Form2) Form2->Show();
@@ -265,7 +286,9 @@ void TForm1::N8Click() {
 
 void TForm1::N11Click() { close(); }
 
-void TForm1::CoolTrayIcon1BalloonHintClick() { CopyLastQuote(*RusClip, Check.LastQuote, CoolTrayIcon1); }
+void TForm1::CoolTrayIcon1BalloonHintClick() {
+  Held.Run(__func__, [this] { CopyQuote(); });
+}
 
 void TForm1::CoolTrayIcon1BalloonHintTimeout() { CoolTrayIcon1.HideBalloonHint(); }
 

@@ -4,10 +4,12 @@
 // and the tray together. Handlers stay a few lines over subsystem code.
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "CoolTrayIcon.h"
+#include "HeldCommands.h"
 #include "HttpClient.h"
 #include "QuoteCheck.h"
 #include "RusClipboard.h"
@@ -85,6 +87,9 @@ class TForm1 : public QMainWindow {
   CoolTrayIcon CoolTrayIcon1;
   WindowTimer Timer1;
   QuoteCheck Check;  // holds LastQuote, LastQuoteSum and RandomQuotes
+  // Ticks, "Вручную", pause and resume, and the two copies wait for a
+  // running check; the settings themselves do not.
+  HeldCommands Held{Check};
   std::unique_ptr<TRusClipboard> RusClip;
   TForm2* Form2 = nullptr;  // the About window, created after this one
 
@@ -106,7 +111,10 @@ class TForm1 : public QMainWindow {
   void CreateControls();
   void CreateMenus();
   void LayOut();
-  void StartTimer();
+  // then runs when the check has ended; commands held meanwhile follow it.
+  void RunCheck(std::function<void()> then = {});
+  void SwitchPause();
+  void CopyQuote();
 
   const QString settingsPath_;
   bool shown_ = false;

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 #include "Cp1251.h"
@@ -62,6 +63,13 @@ class MainWindowTest : public QObject {
   void restoreDefaultsTouchesOnlyTheField();
   void randomBoxSwitchesTheNextCheck();
   void balloonClickAndMenuCopyTheQuote();
+  void commandsDuringACheckRunInOrderWhenItEnds_data();
+  void commandsDuringACheckRunInOrderWhenItEnds();
+  void theSettingsStayUsableDuringACheck();
+  void theFirstIntervalIsTheOneLoaded_data();
+  void theFirstIntervalIsTheOneLoaded();
+  void okAppliesTheBoundsItself_data();
+  void okAppliesTheBoundsItself();
   void exitAnsweredNoChangesNothing();
   void exitAnsweredYesSavesWhatTheControlsShow();
   void aRefusedSaveShowsTheErrorBoxAndKeepsRunning();
@@ -69,6 +77,11 @@ class MainWindowTest : public QObject {
  private:
   // Shows the window and waits until its first check has ended.
   void StartAndFirstCheck();
+  // After the first check, starts one by "Вручную" whose answer, the new
+  // quote "two", the site holds until ReleaseAnswers; faces_ from there on.
+  void StartHeldCheck();
+  // A command as the user gives it, by the name its control shows.
+  void Give(const QString& command);
   QString SettingsFile() const { return dir_->filePath("Tovinex.ini"); }
   // The paths the site was asked for, one per request.
   QByteArrayList Paths() const {
@@ -81,6 +94,7 @@ class MainWindowTest : public QObject {
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<ScriptedServer> site_;
   std::unique_ptr<TForm1> form_;
+  QList<int> faces_;  // every change of the tray's face, in order
 };
 
 void MainWindowTest::init() {
@@ -88,6 +102,8 @@ void MainWindowTest::init() {
   site_ = std::make_unique<ScriptedServer>();
   site_->AnswerEveryRequest(QuotePage("&lt;nick&gt; one<br>\xE4\xE2\xE0"));  // "два"
   form_ = std::make_unique<TForm1>("127.0.0.1", site_->port(), SettingsFile());
+  faces_.clear();
+  connect(&form_->CoolTrayIcon1, &CoolTrayIcon::IconIndexChanged, [this](int face) { faces_ << face; });
 }
 
 void MainWindowTest::cleanup() {
@@ -100,6 +116,37 @@ void MainWindowTest::StartAndFirstCheck() {
   form_->show();
   QTRY_VERIFY(!form_->FirstActivation);
   QTRY_VERIFY(!form_->Check.Running());
+}
+
+void MainWindowTest::StartHeldCheck() {
+  StartAndFirstCheck();
+  QGuiApplication::clipboard()->clear();
+  site_->AnswerEveryRequest(QuotePage("two"));
+  site_->HoldAnswers();
+  faces_.clear();
+  form_->Button1->click();
+  QTRY_COMPARE(Paths().size(), 2);
+  QVERIFY(form_->Check.Running());
+}
+
+void MainWindowTest::Give(const QString& command) {
+  if (command == "tick") {
+    emit form_->Timer1.Timer();
+  } else if (command == "balloon") {
+    emit form_->CoolTrayIcon1.BalloonHintClick();
+  } else if (command == "Выход") {
+    ModalBoxDriver yes([](QMessageBox& box) { QTest::keyClick(box.focusWidget(), Qt::Key_Y); });
+    form_->N4->trigger();
+    QVERIFY(yes.Acted());
+  } else if (command == form_->Button1->text()) {
+    form_->Button1->click();
+  } else {
+    const QList<QAction*> items = form_->PopupMenu1->actions();
+    const auto item =
+        std::find_if(items.begin(), items.end(), [&](QAction* a) { return a->text() == command; });
+    QVERIFY2(item != items.end(), qPrintable(command));
+    (*item)->trigger();
+  }
 }
 
 void MainWindowTest::controlsCaptionsAndStates() {
@@ -295,6 +342,140 @@ void MainWindowTest::balloonClickAndMenuCopyTheQuote() {
   QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<nick> one\r\nдва"));
   QCOMPARE(form_->CoolTrayIcon1.IconIndex(), int(IdleImage));
   QCOMPARE(form_->Check.LastQuote, std::string("<nick> one\r\xE4\xE2\xE0"));  // unchanged
+}
+
+// While the check waits for the site, the commands that touch its state are
+// held, each at most once; when it ends they run in the order given. A held
+// tick or "Вручную" runs the next check right after.
+void MainWindowTest::commandsDuringACheckRunInOrderWhenItEnds_data() {
+  QTest::addColumn<QStringList>("commands");
+  QTest::addColumn<QList<int>>("faces");
+  QTest::addColumn<QString>("pauseItem");
+  QTest::addColumn<QString>("clipboard");
+  QTest::addColumn<bool>("timerOn");
+  QTest::addColumn<int>("requests");
+  const QString off = QStringLiteral("Отключить"), on = QStringLiteral("Включить");
+  const QString copy = QStringLiteral("Скопировать последнюю цитату");
+  const QList<int> checkedTwice = {BusyImage, NewQuoteImage, BusyImage, IdleImage};
+  const QList<int> thenCopied = {BusyImage, NewQuoteImage, IdleImage};
+  QTest::newRow("ticks") << QStringList{"tick", "tick"} << checkedTwice << off << "" << true << 3;
+  QTest::newRow("Вручную") << QStringList{"Вручную", "Вручную"} << checkedTwice << off << "" << true << 3;
+  QTest::newRow("pause") << QStringList{off, off} << QList<int>{BusyImage, NewQuoteImage, FailureImage} << on
+                         << "" << false << 2;
+  QTest::newRow("copy") << QStringList{copy, copy} << thenCopied << off << "two" << true << 2;
+  QTest::newRow("balloon") << QStringList{"balloon"} << thenCopied << off << "two" << true << 2;
+  QTest::newRow("tick, pause, tick") << QStringList{"tick", off, "tick"}
+                                     << QList<int>{BusyImage, NewQuoteImage, BusyImage, IdleImage,
+                                                   FailureImage}
+                                     << on << "" << false << 3;
+  QTest::newRow("pause, tick") << QStringList{off, "tick"}
+                               << QList<int>{BusyImage, NewQuoteImage, FailureImage, BusyImage, IdleImage}
+                               << on << "" << false << 3;
+  QTest::newRow("copy, tick") << QStringList{copy, "tick"}
+                              << QList<int>{BusyImage, NewQuoteImage, IdleImage, BusyImage, IdleImage} << off
+                              << "two" << true << 3;
+  QTest::newRow("then Выход") << QStringList{"tick", off, copy, "balloon", "Выход"} << QList<int>{BusyImage}
+                              << off << "" << true << 2;
+}
+
+void MainWindowTest::commandsDuringACheckRunInOrderWhenItEnds() {
+  QFETCH(QStringList, commands);
+  StartHeldCheck();
+  for (const QString& command : commands) Give(command);
+  // Held: nothing has happened yet.
+  QCOMPARE(faces_, QList<int>{BusyImage});
+  QCOMPARE(form_->N1->text(), QStringLiteral("Отключить"));
+  QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+  QVERIFY(form_->Timer1.Enabled());
+
+  site_->ReleaseAnswers();
+  QTRY_VERIFY(!form_->Check.Running() && !form_->Held.Holding());
+  QTest::qWait(50);  // time for anything still to come
+  QTEST(faces_, "faces");
+  QTEST(form_->N1->text(), "pauseItem");
+  QTEST(QGuiApplication::clipboard()->text(), "clipboard");
+  QTEST(form_->Timer1.Enabled(), "timerOn");
+  QTEST(static_cast<int>(site_->requests().size()), "requests");
+}
+
+void MainWindowTest::theSettingsStayUsableDuringACheck() {
+  StartHeldCheck();
+  QLineEdit* field = form_->SpinEdit1->Editor();
+  field->selectAll();
+  QTest::keyClicks(field, "12");
+  QCOMPARE(form_->SpinEdit1->Value(), 12);
+  form_->Button2->click();
+  QCOMPARE(form_->SpinEdit1->Value(), 5);
+  form_->CheckBox2->click();
+  QVERIFY(form_->Check.RandomQuotes);
+  field->selectAll();
+  QTest::keyClicks(field, "9");
+  form_->Button3->click();
+  QCOMPARE(form_->Timer1.Interval(), 9 * 60000);
+  QVERIFY(form_->isHidden());
+  QVERIFY(form_->Check.Running());
+  site_->ReleaseAnswers();
+  QTRY_VERIFY(!form_->Check.Running());
+  QCOMPARE(form_->Timer1.Interval(), 9 * 60000);
+}
+
+// Nothing done while the first check runs changes the interval it ends with,
+// but OK.
+void MainWindowTest::theFirstIntervalIsTheOneLoaded_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<int>("minutes");
+  QTest::newRow("0 typed") << "0"
+                           << "" << 10;
+  QTest::newRow("45 typed") << "45"
+                            << "" << 10;
+  QTest::newRow("40000 typed") << "40000"
+                               << "" << 10;
+  QTest::newRow("defaults restored") << ""
+                                     << "Восстановить умолчания" << 10;
+  QTest::newRow("7 and OK") << "7"
+                            << "OK" << 7;
+}
+
+void MainWindowTest::theFirstIntervalIsTheOneLoaded() {
+  QFETCH(QString, typed);
+  QFETCH(QString, button);
+  WriteFile(SettingsFile(), "[Tovinex]\r\nInterval=10\r\n");
+  site_->HoldAnswers();
+  form_->show();
+  QTRY_COMPARE(Paths().size(), 1);
+  if (!typed.isEmpty()) form_->SpinEdit1->Editor()->setText(typed);
+  for (QPushButton* b : {form_->Button2, form_->Button3})
+    if (b->text() == button) b->click();
+  site_->ReleaseAnswers();
+  QTRY_VERIFY(!form_->Check.Running());
+  QVERIFY(form_->Timer1.Enabled());
+  QTEST(form_->Timer1.Interval() / 60000, "minutes");
+}
+
+// The field still has the focus: OK bounds what it reads and shows it.
+void MainWindowTest::okAppliesTheBoundsItself_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<int>("minutes");
+  QTest::newRow("0") << "0"
+                     << "1" << 1;
+  QTest::newRow("45") << "45"
+                      << "30" << 30;
+  QTest::newRow("40000") << "40000"
+                         << "30" << 30;
+  QTest::newRow("letters stay") << "abc"
+                                << "abc" << 1;
+}
+
+void MainWindowTest::okAppliesTheBoundsItself() {
+  QFETCH(QString, typed);
+  StartAndFirstCheck();
+  form_->SpinEdit1->Editor()->setText(typed);
+  form_->Button3Click();
+  QTEST(form_->SpinEdit1->Editor()->text(), "shown");
+  QTEST(form_->CheckInterval / 60000, "minutes");
+  QTEST(form_->Timer1.Interval() / 60000, "minutes");
 }
 
 void MainWindowTest::exitAnsweredNoChangesNothing() {

@@ -44,7 +44,7 @@ void ScriptedServer::CloseConnections() {
 }
 
 void ScriptedServer::Answer(Reply reply) {
-  if (waiting_.empty()) {
+  if (waiting_.empty() || holding_) {
     replies_.push_back(std::move(reply));
     return;
   }
@@ -54,6 +54,24 @@ void ScriptedServer::Answer(Reply reply) {
 }
 
 void ScriptedServer::AnswerOnConnect(Reply reply) { onConnect_.push_back(std::move(reply)); }
+
+void ScriptedServer::ReleaseAnswers() {
+  holding_ = false;
+  while (!waiting_.empty()) {
+    std::optional<Reply> reply = NextReply();
+    if (!reply) return;
+    Connection* connection = waiting_.front();
+    waiting_.pop_front();
+    Send(*connection, std::move(*reply));
+  }
+}
+
+std::optional<ScriptedServer::Reply> ScriptedServer::NextReply() {
+  if (replies_.empty()) return standing_;
+  Reply reply = std::move(replies_.front());
+  replies_.pop_front();
+  return reply;
+}
 
 void ScriptedServer::Push(const std::string& bytes) {
   for (auto& connection : open_) {
@@ -85,17 +103,12 @@ void ScriptedServer::Read(Connection& connection) {
        end = connection.received.find("\r\n\r\n")) {
     requests_.push_back({connection.received.substr(0, end + 4), connection.number});
     connection.received.erase(0, end + 4);
-    if (replies_.empty() && standing_) {
-      Send(connection, *standing_);
-      continue;
-    }
-    if (replies_.empty()) {
+    std::optional<Reply> reply = holding_ ? std::nullopt : NextReply();
+    if (reply) {
+      Send(connection, std::move(*reply));
+    } else {
       waiting_.push_back(&connection);
-      continue;
     }
-    Reply reply = std::move(replies_.front());
-    replies_.pop_front();
-    Send(connection, std::move(reply));
   }
 }
 

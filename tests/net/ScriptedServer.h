@@ -44,6 +44,10 @@ class ScriptedServer {
   // The next connection accepted gets reply at once, before its request; the
   // server reads nothing from that connection.
   void AnswerOnConnect(Reply reply);
+  // From now on requests wait, queued or standing replies notwithstanding,
+  // until ReleaseAnswers gives them their replies in order.
+  void HoldAnswers() { holding_ = true; }
+  void ReleaseAnswers();
   const std::vector<Request>& requests() const { return requests_; }
   int connections() const { return accepted_; }
   int openConnections() const;
@@ -56,6 +60,7 @@ class ScriptedServer {
   struct Connection;
   void Accept();
   void Read(Connection& connection);
+  std::optional<Reply> NextReply();
   void Send(Connection& connection, Reply reply);
   static void Flood(QTcpSocket* socket, const std::string& filler);
   static void End(QTcpSocket* socket, const Reply& reply);
@@ -64,6 +69,7 @@ class ScriptedServer {
   std::deque<Reply> replies_;
   std::deque<Reply> onConnect_;
   std::optional<Reply> standing_;
+  bool holding_ = false;
   std::deque<Connection*> waiting_;  // connections with a request not answered yet
   std::vector<Request> requests_;
   std::vector<std::unique_ptr<Connection>> open_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Cp1251.h"
+#include "FakeFetcher.h"
 
 namespace tovinex {
 namespace {
@@ -35,18 +36,7 @@ class FakeTray : public TrayPort {
   bool failingBalloons = false;
 };
 
-// Answers each request when the test says so, like a request on the event loop.
-class FakeFetcher : public PageFetcher {
- public:
-  void Get(const std::string& path, Done done) override {
-    paths.push_back(path);
-    pending = std::move(done);
-  }
-  void Cancel() override { pending = {}; }
-  void Answer(std::optional<std::string> body) { std::exchange(pending, {})(std::move(body)); }
-  std::vector<std::string> paths;
-  Done pending;
-};
+using test::FakeFetcher;
 
 std::string Page(const std::string& quote) {
   return "<html>kvotarium.ru<div class=\"q\"><div class=\"r\">+5</div><div>" + quote + "</div></div></html>";
