@@ -66,6 +66,7 @@ class MainWindowTest : public QObject {
   void commandsDuringACheckRunInOrderWhenItEnds_data();
   void commandsDuringACheckRunInOrderWhenItEnds();
   void theSettingsStayUsableDuringACheck();
+  void aPauseDuringTheFirstCheckComesAfterIt();
   void theFirstIntervalIsTheOneLoaded_data();
   void theFirstIntervalIsTheOneLoaded();
   void okAppliesTheBoundsItself_data();
@@ -417,6 +418,20 @@ void MainWindowTest::theSettingsStayUsableDuringACheck() {
   site_->ReleaseAnswers();
   QTRY_VERIFY(!form_->Check.Running());
   QCOMPARE(form_->Timer1.Interval(), 9 * 60000);
+}
+
+void MainWindowTest::aPauseDuringTheFirstCheckComesAfterIt() {
+  site_->HoldAnswers();
+  form_->show();
+  QTRY_COMPARE(Paths().size(), 1);
+  form_->N1->trigger();
+  QVERIFY(!form_->Paused);
+  site_->ReleaseAnswers();
+  QTRY_VERIFY(form_->Paused);
+  QCOMPARE(faces_, (QList<int>{BusyImage, NewQuoteImage, FailureImage}));
+  QCOMPARE(form_->N1->text(), QStringLiteral("Включить"));
+  QVERIFY(!form_->Timer1.Enabled());
+  QCOMPARE(form_->Timer1.Interval(), 5 * 60000);
 }
 
 // Nothing done while the first check runs changes the interval it ends with,

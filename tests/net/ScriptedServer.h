@@ -44,8 +44,8 @@ class ScriptedServer {
   // The next connection accepted gets reply at once, before its request; the
   // server reads nothing from that connection.
   void AnswerOnConnect(Reply reply);
-  // From now on requests wait, queued or standing replies notwithstanding,
-  // until ReleaseAnswers gives them their replies in order.
+  // From now on requests wait, queued or standing replies notwithstanding;
+  // ReleaseAnswers gives them their replies in order and ends the hold.
   void HoldAnswers() { holding_ = true; }
   void ReleaseAnswers();
   const std::vector<Request>& requests() const { return requests_; }
