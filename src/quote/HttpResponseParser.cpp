@@ -68,8 +68,21 @@ HttpResponseParser::Outcome HttpResponseParser::Feed(std::string_view bytes) {
   if (outcome_ == Outcome::Accepted && !bytes.empty()) unreadBytes_ = true;
   while (!bytes.empty() && outcome_ == Outcome::Incomplete) {
     const std::string_view piece = bytes.substr(0, NextPieceLength(bytes));
-    if (phase_ == Phase::Lines && (HasBareCr(piece) || !LineWithinLimit(piece))) return Reject();
-    if (llhttp_execute(&parser_, piece.data(), piece.size()) != HPE_OK) return Reject();
+    if (phase_ == Phase::Lines) {
+      if (HasBareCr(piece)) return Reject();
+      // llhttp takes a header line ended by LF alone only with its lenient
+      // header mode, which also lets through what it otherwise refuses inside
+      // values; the missing CR is put in instead.
+      const bool bareLineFeed = EndsWithBareLineFeed(piece);
+      if (!LineWithinLimit(piece)) return Reject();
+      if (bareLineFeed) {
+        if (!Execute(piece.substr(0, piece.size() - 1)) || !Execute("\r\n")) return Reject();
+      } else if (!Execute(piece)) {
+        return Reject();
+      }
+    } else if (!Execute(piece)) {
+      return Reject();
+    }
     bytes.remove_prefix(piece.size());
     if (outcome_ == Outcome::Accepted) unreadBytes_ = !bytes.empty();
   }
@@ -85,6 +98,18 @@ HttpResponseParser::Outcome HttpResponseParser::EndOfStream() {
 
 bool HttpResponseParser::ConnectionReusable() const {
   return outcome_ == Outcome::Accepted && keepAlive_ && !closeRequested_ && !unreadBytes_ && !endedByClose_;
+}
+
+bool HttpResponseParser::Execute(std::string_view piece) {
+  if (llhttp_execute(&parser_, piece.data(), piece.size()) != HPE_OK) return false;
+  // After an interim response llhttp would discard the final one, as bytes
+  // after the end of the connection, when the interim one is HTTP/1.0 or asks
+  // to close; the final response is read as a message of its own.
+  if (interimEnded_) {
+    interimEnded_ = false;
+    llhttp_reset(&parser_);
+  }
+  return true;
 }
 
 std::size_t HttpResponseParser::NextPieceLength(std::string_view bytes) {
@@ -111,6 +136,11 @@ bool HttpResponseParser::HasBareCr(std::string_view piece) const {
   if (lineEndsWithCr_ && piece.front() != '\n') return true;
   const auto cr = piece.find('\r');
   return cr != std::string_view::npos && cr + 1 < piece.size() && piece[cr + 1] != '\n';
+}
+
+bool HttpResponseParser::EndsWithBareLineFeed(std::string_view piece) const {
+  if (piece.back() != '\n') return false;
+  return piece.size() > 1 ? piece[piece.size() - 2] != '\r' : !lineEndsWithCr_;
 }
 
 // A piece holds at most one line end, and only as its last byte.
@@ -164,7 +194,6 @@ int HttpResponseParser::OnMessageBegin(llhttp_t* parser) {
   self.phase_ = Phase::Lines;
   self.headerBytes_ = 0;
   self.hasLocation_ = false;
-  self.closeRequested_ = false;
   self.interim_ = false;
   return kContinue;
 }
@@ -231,8 +260,11 @@ int HttpResponseParser::OnBody(llhttp_t* parser, const char* at, std::size_t len
 
 int HttpResponseParser::OnMessageComplete(llhttp_t* parser) {
   HttpResponseParser& self = Self(parser);
-  self.HandOverCookies();               // of the trailer
-  if (self.interim_) return kContinue;  // the final response follows
+  self.HandOverCookies();  // of the trailer
+  if (self.interim_) {
+    self.interimEnded_ = true;  // the final response follows
+    return kContinue;
+  }
   // llhttp forgets the connection flags once this returns.
   self.keepAlive_ = llhttp_should_keep_alive(parser) != 0;
   self.outcome_ = Outcome::Accepted;

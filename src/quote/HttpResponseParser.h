@@ -15,7 +15,8 @@ namespace tovinex {
 // a final status 200-299 without a non-empty Location, after any interim 100
 // responses. Everything else is a rejection: another status, an unreadable or
 // truncated response, a line over kLineLimit, headers over kHeaderBytesLimit,
-// a body over the body limit.
+// a body over the body limit, a CR that does not end a line.
+// Lines of the head and of the chunked framing end with CR LF or LF alone.
 // The body is kept exactly as framed (Content-Length, chunked, or up to the
 // close), without decoding of any kind.
 class HttpResponseParser {
@@ -68,8 +69,10 @@ class HttpResponseParser {
   static int OnBody(llhttp_t* parser, const char* at, std::size_t length);
   static int OnMessageComplete(llhttp_t* parser);
 
+  bool Execute(std::string_view piece);
   std::size_t NextPieceLength(std::string_view bytes);
   bool HasBareCr(std::string_view piece) const;
+  bool EndsWithBareLineFeed(std::string_view piece) const;
   bool LineWithinLimit(std::string_view piece);
   bool HeaderBytesWithinLimit(std::size_t added);
   void TakeHeader();
@@ -91,8 +94,9 @@ class HttpResponseParser {
   std::vector<std::string> cookies_;  // Set-Cookie values of the head being read
   std::size_t headerBytes_ = 0;
   bool hasLocation_ = false;
-  bool closeRequested_ = false;
+  bool closeRequested_ = false;  // by any response of the exchange, interim ones too
   bool interim_ = false;
+  bool interimEnded_ = false;
   bool keepAlive_ = false;
   bool unreadBytes_ = false;
   bool endedByClose_ = false;

@@ -128,6 +128,12 @@ std::vector<ResponseCase> ResponseCases() {
       {"NoContent", {{"HTTP/1.1 204 No Content\r\n\r\n"}}, ""},
       {"ZeroLength", {{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}}, ""},
       {"ContinueThenOk", {{"HTTP/1.1 100 Continue\r\n\r\n" + Ok("then")}}, "then"},
+      {"Http10ContinueThenOk", {{"HTTP/1.0 100 Continue\r\n\r\nHTTP/1.0 200 OK\r\n\r\nold", true}}, "old"},
+      // The server keeps the connection open: waiting for its close would run into the time limit.
+      {"ContinueAskingToCloseThenOk",
+       {{"HTTP/1.1 100 Continue\r\nConnection: close\r\n\r\n" + Ok("then")}},
+       "then"},
+      {"BareLineFeeds", {{"HTTP/1.1 200 OK\nContent-Length: 4\n\nbare"}}, "bare"},
       {"TrickledWithinTheLimit", {{Chunked("HTTP/1.1 200 OK\r\n"), false, 1ms}}, "Wikipedia"},
       {"BodyAtTheLimit", {{Ok(std::string(kBodyLimit, 'b'))}}, std::string(kBodyLimit, 'b')},
       {"EmptyLocation", {{Ok("x", "Location: \r\n")}}, "x"},
