@@ -32,7 +32,9 @@ void TRusClipboard::SetAsText(const std::string& text) {
 }
 
 void CopyLastQuote(TRusClipboard& RusClip, const std::string& LastQuote, TrayPort& tray) {
-  RusClip.SetAsText(WithCrLf(LastQuote));
+  // Windows clipboard text ends at its first NUL; every platform copies the
+  // same text.
+  RusClip.SetAsText(WithCrLf(LastQuote.substr(0, LastQuote.find('\0'))));
   tray.SetIconIndex(IdleImage);
 }
 

@@ -22,9 +22,10 @@ class TRusClipboard {
   void SetAsText(const std::string& text);
 };
 
-// The copy command of the balloon click and the tray menu: LastQuote with
-// CR LF line ends goes to the clipboard, and the face turns idle. When the
-// clipboard fails, the error goes on and the face stays.
+// The copy command of the balloon click and the tray menu: LastQuote up to
+// its first NUL byte, with CR LF line ends, goes to the clipboard, and the
+// face turns idle. When the clipboard fails, the error goes on and the face
+// stays.
 void CopyLastQuote(TRusClipboard& RusClip, const std::string& LastQuote, TrayPort& tray);
 
 }  // namespace tovinex

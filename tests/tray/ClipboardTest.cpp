@@ -43,6 +43,31 @@ TEST(CopyLastQuoteTest, PutsTheQuoteAsUnicodeWithCrLfAndTurnsTheFaceIdle) {
   EXPECT_EQ(ClipboardText(), QString::fromStdU16String(u"<nick> Привет, «мир»!\r\nЁж — ёлка\r\n\r\n"));
 }
 
+// Windows clipboard text ends at its first NUL: no platform copies more.
+TEST(CopyLastQuoteTest, CopiesUpToTheFirstNul) {
+  struct Case {
+    std::string LastQuote;
+    QString copied;
+  };
+  const Case cases[] = {
+      {std::string("a\rb\0c\rd", 7), QStringLiteral("a\r\nb")},
+      {std::string("\r\0\0x", 4), QStringLiteral("\r\n")},
+      {std::string("\0quote", 6), QString()},
+      {std::string("quote\0", 6), QStringLiteral("quote")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.LastQuote));
+    QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
+    TRusClipboard RusClip;
+    ImageLog tray;
+
+    CopyLastQuote(RusClip, c.LastQuote, tray);
+
+    EXPECT_EQ(ClipboardText(), c.copied);
+    EXPECT_EQ(tray.images, std::vector<int>{IdleImage});
+  }
+}
+
 TEST(CopyLastQuoteTest, AnEmptyQuoteEmptiesTheClipboard) {
   QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
   TRusClipboard RusClip;
