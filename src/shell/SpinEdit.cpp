@@ -19,10 +19,22 @@ namespace {
 constexpr std::chrono::milliseconds kFirstRepeat{400};
 constexpr std::chrono::milliseconds kNextRepeat{100};
 
-// Keys that edit or command rather than type: Windows sends them no
-// character, or one the field passes on anyway.
-bool IsCommandKey(const QKeyEvent& key) {
-  return key.key() == Qt::Key_Delete || (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+// Whether the key types its text into the field. A control character is
+// typed unless Ctrl or Meta makes the key a shortcut. Anything else is
+// typed when the line edit would insert it, by its own rule: Ctrl and
+// Ctrl+Shift make a shortcut, except for a format mark, while Meta or
+// Ctrl+Alt (AltGr) still type.
+bool TypesText(const QKeyEvent& key) {
+  const QString text = key.text();
+  if (text.isEmpty()) return false;
+  const QChar c = text.front();
+  const Qt::KeyboardModifiers modifiers = key.modifiers();
+  if (c.unicode() < 0x20) return !(modifiers & (Qt::ControlModifier | Qt::MetaModifier));
+  if (c.category() == QChar::Other_Format) return true;
+  if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+    return false;
+  return c.isPrint() || c.category() == QChar::Other_PrivateUse ||
+         (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
 }
 
 // Alt with a character is a menu command on Windows and never reaches the
@@ -117,7 +129,7 @@ bool SpinEdit::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       if (IsAltCharacter(key)) return true;
-      return !IsCommandKey(key) && RefuseTyped(key.text());
+      return TypesText(key) && RefuseTyped(key.text());
     }
     case QEvent::InputMethod:
       return RefuseTyped(static_cast<const QInputMethodEvent&>(*event).commitString());

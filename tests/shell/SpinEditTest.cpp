@@ -50,6 +50,8 @@ class SpinEditTest : public QObject {
   void editingKeys_data();
   void editingKeys();
   void altWithACharacterTypesNothing();
+  void keysWithModifiers_data();
+  void keysWithModifiers();
   void inputMethodTextIsFiltered();
   void pasteAndCutAreNotFiltered();
 
@@ -402,6 +404,59 @@ void SpinEditTest::altWithACharacterTypesNothing() {
   QTest::keyClick(spin_->Editor(), Qt::Key_5, Qt::AltModifier);
   QTest::keyClick(spin_->Editor(), Qt::Key_Question, Qt::AltModifier);
   QCOMPARE(Shown(), QStringLiteral("12"));
+}
+
+// What a key with modifiers types goes through the filter like any typing;
+// a shortcut that types nothing does its work.
+void SpinEditTest::keysWithModifiers_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<int>("beeps");
+  const Qt::KeyboardModifiers altGr = Qt::ControlModifier | Qt::AltModifier;
+  const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+  QTest::newRow("Meta with a letter") << int(Qt::Key_A) << Qt::KeyboardModifiers(Qt::MetaModifier) << "a"
+                                      << "12" << 1;
+  QTest::newRow("Meta+Shift with a letter") << int(Qt::Key_A) << (Qt::MetaModifier | Qt::ShiftModifier) << "A"
+                                            << "12" << 1;
+  QTest::newRow("Meta with a digit") << int(Qt::Key_7) << Qt::KeyboardModifiers(Qt::MetaModifier) << "7"
+                                     << "127" << 0;
+  QTest::newRow("Ctrl+Alt with punctuation") << int(Qt::Key_At) << altGr << "@"
+                                             << "12" << 1;
+  QTest::newRow("Ctrl+Alt with a letter") << int(Qt::Key_E) << altGr << "€"
+                                          << "12" << 1;
+  QTest::newRow("Ctrl+Alt with the decimal separator") << int(Qt::Key_Comma) << altGr << ","
+                                                       << "12," << 0;
+  QTest::newRow("Ctrl+Shift with a format mark") << int(Qt::Key_unknown) << ctrlShift << "\u200C"
+                                                 << "12" << 1;
+  QTest::newRow("Ctrl with a keypad sign")
+      << int(Qt::Key_Asterisk) << (Qt::ControlModifier | Qt::KeypadModifier) << "*"
+      << "12" << 1;
+  QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "\r"
+                               << "12" << 1;
+  QTest::newRow("Ctrl+Backspace deletes a word")
+      << int(Qt::Key_Backspace) << Qt::KeyboardModifiers(Qt::ControlModifier) << "\b"
+      << "" << 0;
+  QTest::newRow("Ctrl+A types nothing")
+      << int(Qt::Key_A) << Qt::KeyboardModifiers(Qt::ControlModifier) << "\x01"
+      << "12" << 0;
+  QTest::newRow("Ctrl+Shift with a letter types nothing") << int(Qt::Key_Z) << ctrlShift << "\x1A"
+                                                          << "12" << 0;
+  QTest::newRow("Ctrl+Left") << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::ControlModifier) << ""
+                             << "12" << 0;
+}
+
+void SpinEditTest::keysWithModifiers() {
+  QFETCH(int, key);
+  QFETCH(Qt::KeyboardModifiers, modifiers);
+  QFETCH(QString, text);
+  QFETCH(QString, shown);
+  QFETCH(int, beeps);
+  Type(QStringLiteral("12"));
+  QTest::sendKeyEvent(QTest::Click, spin_->Editor(), Qt::Key(key), text, modifiers);
+  QCOMPARE(Shown(), shown);
+  QCOMPARE(beeps_, beeps);
 }
 
 void SpinEditTest::inputMethodTextIsFiltered() {
