@@ -87,7 +87,9 @@ void TForm1::CreateControls() {
   Button2 = new QPushButton(QStringLiteral("Восстановить умолчания"), GroupBox1);
   Button1 = new QPushButton(QStringLiteral("Вручную"), client);
   Button3 = new QPushButton(QStringLiteral("OK"), client);
-  for (QPushButton* button : {Button1, Button2, Button3}) button->setAutoDefault(false);
+  // Enter clicks a focused button, as Space does; outside a dialog Qt does
+  // that only for auto-default buttons.
+  for (QPushButton* button : {Button1, Button2, Button3}) button->setAutoDefault(true);
 
   setTabOrder(SpinEdit1->Editor(), Edit1);
   setTabOrder(Edit1, Button2);

@@ -61,6 +61,7 @@ class MainWindowTest : public QObject {
   void okWithTheSameIntervalKeepsTheCount();
   void pauseAndResume();
   void restoreDefaultsTouchesOnlyTheField();
+  void enterOnAFocusedButtonClicksIt();
   void randomBoxSwitchesTheNextCheck();
   void balloonClickAndMenuCopyTheQuote();
   void commandsDuringACheckRunInOrderWhenItEnds_data();
@@ -319,6 +320,28 @@ void MainWindowTest::restoreDefaultsTouchesOnlyTheField() {
   QCOMPARE(form_->SpinEdit1->Value(), 5);
   QCOMPARE(form_->Timer1.Interval(), 17 * 60000);
   QCOMPARE(ReadFile(SettingsFile()), QByteArray("[Tovinex]\r\nInterval=17\r\n"));
+}
+
+void MainWindowTest::enterOnAFocusedButtonClicksIt() {
+  StartAndFirstCheck();
+  form_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  // Refused in the interval field, where it clicks nothing either.
+  form_->SpinEdit1->Editor()->setText("45");
+  QTest::keyClick(form_->SpinEdit1->Editor(), Qt::Key_Return);
+  QCOMPARE(form_->SpinEdit1->Editor()->text(), QStringLiteral("45"));
+  QVERIFY(form_->isVisible());
+  QCOMPARE(Paths().size(), 1);
+
+  QTest::keyClick(form_->Button2, Qt::Key_Return);
+  QCOMPARE(form_->SpinEdit1->Value(), 5);
+  QTest::keyClick(form_->Button1, Qt::Key_Enter);
+  QTRY_COMPARE(Paths().size(), 2);
+  QTRY_VERIFY(!form_->Check.Running());
+  form_->SpinEdit1->SetValue(7);
+  QTest::keyClick(form_->Button3, Qt::Key_Return);
+  QCOMPARE(form_->CheckInterval, 7 * 60000);
+  QVERIFY(form_->isHidden());
 }
 
 void MainWindowTest::randomBoxSwitchesTheNextCheck() {
