@@ -1,9 +1,11 @@
 #include "Unit2.h"
 
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -110,6 +112,19 @@ TForm2::TForm2(QWidget* parent)
   const int lineHeight = fontMetrics().height();
   setFixedSize(std::max(Scaled(kDesignWidth, lineHeight), WidthForLongestLine(*Memo1)),
                Scaled(kDesignHeight, lineHeight));
+  connect(qApp, &QGuiApplication::applicationStateChanged, this,
+          [this](Qt::ApplicationState state) { StayOnTop(state == Qt::ApplicationActive); });
+}
+
+void TForm2::StayOnTop(bool on) {
+  Qt::WindowFlags flags = windowFlags();
+  if (flags.testFlag(Qt::WindowStaysOnTopHint) == on) return;
+  flags.setFlag(Qt::WindowStaysOnTopHint, on);
+  // Through the widget the change would hide the window and show it again,
+  // taking the activation from the program just activated; the platform
+  // window changes its stacking in place.
+  overrideWindowFlags(flags);
+  if (QWindow* window = windowHandle()) window->setFlags(flags);
 }
 
 void TForm2::Show() {

@@ -11,7 +11,9 @@ namespace tovinex {
 const QStringList& AboutLines();
 
 // The About window: the About text in a read-only memo. Its close box only
-// hides it; it lives until the program ends.
+// hides it; it lives until the program ends. It stays on top of other
+// windows while the program is the active application; while another one
+// is, it keeps its place just above the program's own windows.
 class TForm2 : public QWidget {
   Q_OBJECT
 
@@ -22,6 +24,9 @@ class TForm2 : public QWidget {
   void Show();
 
   QPlainTextEdit* const Memo1;
+
+ private:
+  void StayOnTop(bool on);
 };
 
 }  // namespace tovinex

@@ -70,6 +70,7 @@ class AboutWindowTest : public QObject {
   void growsWithTheFontAndShowsEveryLineWhole();
   void closeBoxOnlyHides();
   void showBringsItToTheFront();
+  void onTopOnlyWhileTheProgramIsActive();
 };
 
 void AboutWindowTest::showsTheTextByteForByte() {
@@ -177,6 +178,40 @@ void AboutWindowTest::showBringsItToTheFront() {
   form.Show();
   QVERIFY(QTest::qWaitForWindowActive(&form));
   QVERIFY(main.isVisible());
+}
+
+// The desktop says when the program stops and starts being the active one.
+void AboutWindowTest::onTopOnlyWhileTheProgramIsActive() {
+  TForm2 form;
+  int hides = 0;
+  struct HideCounter : QObject {
+    int* hides;
+    explicit HideCounter(int* h) : hides(h) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Hide) ++*hides;
+      return false;
+    }
+  } hideCounter(&hides);
+  form.installEventFilter(&hideCounter);
+  form.Show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  const WId window = form.winId();
+  const auto onTop = [&] {
+    const bool widget = form.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    const bool platform = form.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+    return widget && platform ? 1 : !widget && !platform ? 0 : -1;
+  };
+  QCOMPARE(onTop(), 1);
+
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+  QCOMPARE(onTop(), 0);
+  emit qApp->applicationStateChanged(Qt::ApplicationActive);
+  QCOMPARE(onTop(), 1);
+  // Changed in place: never hidden, the same window.
+  QCOMPARE(hides, 0);
+  QVERIFY(form.isVisible());
+  QCOMPARE(form.winId(), window);
+  QCOMPARE(form.windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
 }
 
 }  // namespace tovinex
