@@ -1,7 +1,10 @@
 #include "ExitConfirmation.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+
+#include "ProgramModal.h"
 
 namespace tovinex {
 namespace {
@@ -35,11 +38,22 @@ std::unique_ptr<QMessageBox> CreateExitConfirmation(QWidget* parent) {
   box->button(QMessageBox::No)->setText(QStringLiteral("&No"));
   box->setDefaultButton(QMessageBox::Yes);
   box->setEscapeButton(QMessageBox::No);
-  box->setWindowModality(Qt::ApplicationModal);
   box->setWindowFlag(Qt::WindowStaysOnTopHint);
   return box;
 }
 
-bool ConfirmExit(QWidget* parent) { return CreateExitConfirmation(parent)->exec() == QMessageBox::Yes; }
+bool ConfirmExit(QWidget* parent) {
+  // One question at a time: asked again meanwhile, from the tray behind it,
+  // it comes to the front, and its answer decides for the first asking.
+  static QPointer<QMessageBox> asking;
+  if (asking) {
+    asking->raise();
+    asking->activateWindow();
+    return false;
+  }
+  const std::unique_ptr<QMessageBox> box = CreateExitConfirmation(parent);
+  asking = box.get();
+  return ExecModalToProgramWindows(*box) == QMessageBox::Yes;
+}
 
 }  // namespace tovinex

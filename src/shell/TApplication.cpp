@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "ProgramModal.h"
+
 namespace tovinex {
 
 QString ErrorBoxText(const QString& message) {
@@ -26,9 +28,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 
 void TApplication::ShowException(const QString& message) {
   QMessageBox box(QMessageBox::Critical, title_, ErrorBoxText(message), QMessageBox::Ok);
-  box.setWindowModality(Qt::ApplicationModal);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  box.exec();
+  ExecModalToProgramWindows(box);
 }
 
 }  // namespace tovinex

@@ -25,8 +25,8 @@ class TApplication : public QApplication {
 
   bool notify(QObject* receiver, QEvent* event) override;
 
-  // The error box: modal over every window, Title() as caption, the stop
-  // icon and one OK button.
+  // The error box: modal to the program's windows, above them all, Title()
+  // as caption, the stop icon and one OK button.
   void ShowException(const QString& message);
 
  private:

@@ -2,6 +2,7 @@
 add_library(tovinex_widgets STATIC
   CursorBlinkTimeout.cpp
   ExitConfirmation.cpp
+  ProgramModal.cpp
   SpinEdit.cpp
   TApplication.cpp
   Unit2.cpp)

@@ -550,8 +550,8 @@ void MainWindowTest::aRefusedSaveShowsTheErrorBoxAndKeepsRunning() {
   QString shown, caption;
   QTimer answerer;
   connect(&answerer, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible()) return;
+    QMessageBox* box = ModalBoxDriver::ModalBox();
+    if (!box) return;
     if (box->button(QMessageBox::Yes)) {
       box->button(QMessageBox::Yes)->click();
     } else if (box->button(QMessageBox::Ok)) {

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <stdexcept>
 
 #include "ModalBoxDriver.h"
@@ -19,11 +20,17 @@ struct ErrorBox {
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QStringList buttons;
-  bool modalOverEverything = false;
+  bool otherWindowsDisabled = false;
 };
 
 ErrorBox ReadAndClose(QMessageBox& box) {
-  ErrorBox seen{box.windowTitle(), box.text(), box.icon(), {}, box.windowModality() == Qt::ApplicationModal};
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  ErrorBox seen{box.windowTitle(),
+                box.text(),
+                box.icon(),
+                {},
+                std::none_of(windows.begin(), windows.end(),
+                             [&](QWidget* w) { return w != &box && w->isVisible() && w->isEnabled(); })};
   for (const QAbstractButton* button : box.buttons()) seen.buttons << button->text();
   box.button(QMessageBox::Ok)->click();
   return seen;
@@ -81,6 +88,9 @@ void ApplicationTest::errorBoxText() {
 }
 
 void ApplicationTest::errorLeavingAHandlerIsShownAndTheProgramGoesOn() {
+  QWidget programWindow;
+  programWindow.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&programWindow));
   ErrorBox seen;
   ModalBoxDriver driver([&](QMessageBox& box) { seen = ReadAndClose(box); });
   bool restOfTheHandlerRan = false;
@@ -89,14 +99,15 @@ void ApplicationTest::errorLeavingAHandlerIsShownAndTheProgramGoesOn() {
     restOfTheHandlerRan = true;
   });
   QTRY_VERIFY(driver.Acted());
-  QTRY_VERIFY(!QApplication::activeModalWidget());
+  QTRY_VERIFY(!ModalBoxDriver::ModalBox());
   QVERIFY(!driver.TimedOut());
   QVERIFY(!restOfTheHandlerRan);
   QCOMPARE(seen.title, QStringLiteral("Kvotarium копипастер"));
   QCOMPARE(seen.text, QStringLiteral("Unable to write to /home/user/Tovinex.ini."));
   QCOMPARE(seen.icon, QMessageBox::Critical);
   QCOMPARE(seen.buttons, QStringList{QStringLiteral("OK")});
-  QVERIFY(seen.modalOverEverything);
+  QVERIFY(seen.otherWindowsDisabled);
+  QVERIFY(programWindow.isEnabled());
 
   bool nextTickHandled = false;
   QTimer::singleShot(0, this, [&] { nextTickHandled = true; });

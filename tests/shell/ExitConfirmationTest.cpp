@@ -1,8 +1,10 @@
 #include "ExitConfirmation.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "ModalBoxDriver.h"
 
@@ -19,6 +21,8 @@ class ExitConfirmationTest : public QObject {
   void buttonsAnswer();
   void closingTheBoxAnswersNo();
   void opensCentredOnTheScreenWithYesFocused();
+  void modalToTheProgramsWindowsButNotToTheTray();
+  void askedAgainMeanwhileBringsTheOpenQuestionForward();
 };
 
 void ExitConfirmationTest::asksInTheProgramsWords() {
@@ -34,7 +38,6 @@ void ExitConfirmationTest::asksInTheProgramsWords() {
   QCOMPARE(no->text(), QStringLiteral("&No"));
   QCOMPARE(box->defaultButton(), yes);
   QCOMPARE(box->escapeButton(), no);
-  QCOMPARE(box->windowModality(), Qt::ApplicationModal);
   QVERIFY(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
   // Tied to a window, it would be stacked with that window, under the
@@ -114,6 +117,65 @@ void ExitConfirmationTest::opensCentredOnTheScreenWithYesFocused() {
                           .arg(box.height())
                           .arg(screen.width())
                           .arg(screen.height())));
+}
+
+// Stands for the tray icon's window: one the window manager never sees.
+class TrayLikeWindow : public QWidget {
+ public:
+  TrayLikeWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint) {
+    connect(button, &QPushButton::clicked, [this] { ++clicks; });
+    (new QVBoxLayout(this))->addWidget(button);
+  }
+  QPushButton* const button = new QPushButton(QStringLiteral("icon"));
+  int clicks = 0;
+};
+
+void ExitConfirmationTest::modalToTheProgramsWindowsButNotToTheTray() {
+  QWidget main;
+  auto* field = new QLineEdit(&main);
+  QWidget about(nullptr, Qt::Dialog);
+  TrayLikeWindow tray;
+  for (QWidget* window : {&main, &about, static_cast<QWidget*>(&tray)}) {
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+  }
+  field->setFocus();
+  bool programDisabled = false;
+  bool trayEnabled = false;
+  ModalBoxDriver driver([&](QMessageBox& box) {
+    programDisabled = !main.isEnabled() && !about.isEnabled();
+    trayEnabled = tray.isEnabled();
+    QTest::mouseClick(tray.button, Qt::LeftButton);
+    box.button(QMessageBox::No)->click();
+  });
+  QCOMPARE(ConfirmExit(&main), false);
+  QVERIFY(!driver.TimedOut());
+  QVERIFY(programDisabled);
+  QVERIFY(trayEnabled);
+  QCOMPARE(tray.clicks, 1);
+  // Afterwards everything as before, the focus where it was.
+  QVERIFY(main.isEnabled() && about.isEnabled());
+  QCOMPARE(main.focusWidget(), field);
+}
+
+void ExitConfirmationTest::askedAgainMeanwhileBringsTheOpenQuestionForward() {
+  bool second = true;
+  int boxesUp = 0;
+  ModalBoxDriver driver([&](QMessageBox& box) {
+    second = ConfirmExit(nullptr);
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (qobject_cast<QMessageBox*>(window) && window->isVisible()) ++boxesUp;
+    box.button(QMessageBox::Yes)->click();
+  });
+  QCOMPARE(ConfirmExit(nullptr), true);
+  QVERIFY(!driver.TimedOut());
+  QCOMPARE(second, false);
+  QCOMPARE(boxesUp, 1);
+
+  // Once answered, the next asking asks again.
+  ModalBoxDriver again([](QMessageBox& box) { box.button(QMessageBox::No)->click(); });
+  QCOMPARE(ConfirmExit(nullptr), false);
+  QVERIFY(again.Acted());
 }
 
 }  // namespace tovinex

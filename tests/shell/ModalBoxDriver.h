@@ -24,12 +24,16 @@ class ModalBoxDriver : public QObject {
   bool Acted() const { return acted_; }
   bool TimedOut() const { return timedOut_; }
 
- private:
+  // The message box up that takes input: of boxes over boxes, the last one.
   static QMessageBox* ModalBox() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    return box && box->isVisible() ? box : nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(window);
+      if (box && box->isVisible() && box->isEnabled()) return box;
+    }
+    return nullptr;
   }
 
+ private:
   void Poll() {
     if (QMessageBox* box = ModalBox()) {
       poll_.stop();

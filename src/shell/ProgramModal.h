@@ -1,0 +1,16 @@
+#pragma once
+
+class QMessageBox;
+
+namespace tovinex {
+
+// Runs a message box modal to the program's windows and returns its result
+// (the standard button pressed, as QMessageBox::exec does). The program's
+// windows, the main window, the About window and boxes already up, are
+// disabled while it is up, as Windows does for a message box, and take their
+// focus back afterwards. Qt's own application modality would also block the
+// tray icon's window, so that its menu and double-click did nothing behind
+// the box; the tray stays usable here.
+int ExecModalToProgramWindows(QMessageBox& box);
+
+}  // namespace tovinex
