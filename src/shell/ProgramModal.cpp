@@ -26,7 +26,20 @@ int ExecModalToProgramWindows(QMessageBox& box) {
     if (window == &box || !window->isEnabled() || !IsProgramWindow(*window)) continue;
     disabled.emplace_back(window, window->focusWidget());
     window->setEnabled(false);
+    // Menus are windows of their own, which Qt's modality never blocks; the
+    // tray's menu belongs to the main window.
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+      if (child->windowType() == Qt::Popup && !child->testAttribute(Qt::WA_ForceDisabled))
+        child->setEnabled(true);
+    }
   }
+  // Application modality would block the tray icon's window. Modal to a
+  // window hierarchy with no parent, the box blocks nothing itself, while the
+  // window manager still keeps it above the program's windows as a dialog
+  // modal to all of them.
+  const Qt::WindowFlags flags = box.windowFlags();
+  box.setWindowModality(Qt::WindowModal);
+  box.setWindowFlags(flags);  // a change of modality drops the stay-on-top hint
   QEventLoop loop;
   QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
   box.show();

@@ -10,7 +10,7 @@ namespace tovinex {
 // disabled while it is up, as Windows does for a message box, and take their
 // focus back afterwards. Qt's own application modality would also block the
 // tray icon's window, so that its menu and double-click did nothing behind
-// the box; the tray stays usable here.
+// the box; the tray stays usable here. The box has no parent.
 int ExecModalToProgramWindows(QMessageBox& box);
 
 }  // namespace tovinex

@@ -116,6 +116,12 @@ def wait_gone(window_id, timeout, what):
     wait_for(lambda: window_id not in window_ids("--name", "."), timeout, "end of " + what)
 
 
+def stacking_order():
+    """Ids of the managed windows, bottom to top, as the window manager stacks them."""
+    listed = property_text(root_window(), "_NET_CLIENT_LIST_STACKING")
+    return [int(found, 16) for found in re.findall(r"0x[0-9a-f]+", listed)]
+
+
 def windows_of(pid):
     return [w for w in search("--pid", str(pid)) if w.exists and w.viewable]
 

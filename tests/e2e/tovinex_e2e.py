@@ -377,7 +377,8 @@ class Run:
         self.quote = quote
         for step in (self.icon_docks, self.balloon_click_copies, self.failed_check_frowns,
                      self.right_click_copies_nothing, self.menu_command_copies, self.pause_and_resume,
-                     self.double_click_shows_settings, self.exit_refused, self.exit_saves):
+                     self.double_click_shows_settings, self.tray_works_behind_the_question, self.exit_refused,
+                     self.exit_saves):
             log("ok: " + step())
 
     def icon_docks(self):
@@ -468,6 +469,40 @@ class Run:
         if self.menu():
             raise Failure("a double click on the icon opened the menu")
         return "OK hides the settings window; a left click on the icon does nothing, a double click shows it"
+
+    def tray_works_behind_the_question(self):
+        self.click_button(OK_BUTTON_CENTRE)  # to the tray, for the double click to bring back
+        wait_for(lambda: not self.main_window(), STEP, "settings window hiding on OK")
+        box = self.ask_exit()
+        self.holder = desktop.own_clipboard(HELD_TEXT, self.processes.start)
+        self.open_menu()
+        self.artifacts.screen("menu-behind-confirmation.png")
+        desktop.key("Down", "Down", "Down", "Return")  # "Скопировать последнюю цитату"
+        wait_for(lambda: not self.menu(), STEP, "menu closing after its command")
+        self.expect_clipboard(quote_oracle.clipboard_text(self.quote), "after the menu's copy behind the question")
+        self.holder.wait(STEP)
+
+        self.choose("Up")  # "Выход" again
+        wait_for(lambda: desktop.active_window() == box.id, STEP, "the open question coming to the front")
+        questions = [w for w in desktop.windows_of(self.process.pid) if desktop.window_name(w.id) == "Confirm"]
+        if len(questions) != 1:
+            raise Failure("a second \"Выход\" left %d questions up" % len(questions))
+
+        desktop.click(*self.icon.centre(), times=2)
+        desktop.move_pointer(*REST)
+        wait_for(self.main_window, STEP, "settings window on a double click behind the question")
+        if not self.confirmation():
+            raise Failure("the question went away on a double click on the icon")
+        order = desktop.stacking_order()
+        if order.index(box.id) < order.index(self.main_window().id):
+            raise Failure("the settings window came up over the question")
+        self.artifacts.screen("settings-behind-confirmation.png")
+        desktop.activate(box.id)
+        wait_for(lambda: desktop.active_window() == box.id, STEP, "the question taking the keyboard back")
+        desktop.key("n")
+        wait_for(lambda: not self.confirmation(), STEP, "exit confirmation closing on N")
+        return "with the exit question up, the tray menu opens and copies, a second \"Выход\" brings the " \
+               "question forward, and a double click shows the settings window"
 
     def exit_refused(self):
         box = self.ask_exit()

@@ -1,10 +1,12 @@
 #include "ExitConfirmation.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "ModalBoxDriver.h"
 
@@ -133,6 +135,7 @@ class TrayLikeWindow : public QWidget {
 void ExitConfirmationTest::modalToTheProgramsWindowsButNotToTheTray() {
   QWidget main;
   auto* field = new QLineEdit(&main);
+  auto* trayMenu = new QMenu(&main);  // the tray's menu belongs to the main window
   QWidget about(nullptr, Qt::Dialog);
   TrayLikeWindow tray;
   for (QWidget* window : {&main, &about, static_cast<QWidget*>(&tray)}) {
@@ -142,16 +145,20 @@ void ExitConfirmationTest::modalToTheProgramsWindowsButNotToTheTray() {
   field->setFocus();
   bool programDisabled = false;
   bool trayEnabled = false;
+  bool boxOnTop = false;
   ModalBoxDriver driver([&](QMessageBox& box) {
-    programDisabled = !main.isEnabled() && !about.isEnabled();
-    trayEnabled = tray.isEnabled();
-    QTest::mouseClick(tray.button, Qt::LeftButton);
+    boxOnTop = box.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+    programDisabled = !main.isEnabled() && !about.isEnabled() && !field->isEnabled();
+    trayEnabled = tray.isEnabled() && trayMenu->isEnabled();
+    // Through the window system, where Qt's modality would stop it.
+    QTest::mouseClick(tray.windowHandle(), Qt::LeftButton, {}, tray.button->geometry().center());
     box.button(QMessageBox::No)->click();
   });
   QCOMPARE(ConfirmExit(&main), false);
   QVERIFY(!driver.TimedOut());
   QVERIFY(programDisabled);
   QVERIFY(trayEnabled);
+  QVERIFY(boxOnTop);
   QCOMPARE(tray.clicks, 1);
   // Afterwards everything as before, the focus where it was.
   QVERIFY(main.isEnabled() && about.isEnabled());
