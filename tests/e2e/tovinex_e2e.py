@@ -377,8 +377,8 @@ class Run:
         self.quote = quote
         for step in (self.icon_docks, self.balloon_click_copies, self.failed_check_frowns,
                      self.right_click_copies_nothing, self.menu_command_copies, self.pause_and_resume,
-                     self.double_click_shows_settings, self.tray_works_behind_the_question, self.exit_refused,
-                     self.exit_saves):
+                     self.double_click_shows_settings, self.about_on_top_while_the_program_is_active,
+                     self.tray_works_behind_the_question, self.exit_refused, self.exit_saves):
             log("ok: " + step())
 
     def icon_docks(self):
@@ -469,6 +469,34 @@ class Run:
         if self.menu():
             raise Failure("a double click on the icon opened the menu")
         return "OK hides the settings window; a left click on the icon does nothing, a double click shows it"
+
+    def about_on_top_while_the_program_is_active(self):
+        window = self.main_window()
+        desktop.press(window.id, "alt")
+        desktop.key("Right", "Down", "Return")  # "?", "О программе"
+        about = wait_for(lambda: [w for w in desktop.windows_of(self.process.pid)
+                                  if desktop.window_name(w.id) == "О программе"], STEP, "About window")[0]
+        other = self.processes.start(["xmessage", "-geometry", "+%d+%d" % (about.x, about.y), "another program"])
+        other_window = wait_for(lambda: desktop.search("--class", "^Xmessage$"), STEP, "another program's window")[0]
+
+        def stacked(*bottom_to_top):
+            order = desktop.stacking_order()
+            return all(order.index(a) < order.index(b) for a, b in zip(bottom_to_top, bottom_to_top[1:]))
+
+        desktop.activate(other_window.id)
+        wait_for(lambda: stacked(window.id, about.id, other_window.id), STEP,
+                 "About window under the active other program and over the settings window")
+        self.artifacts.screen("about-under-another-program.png")
+        desktop.activate(window.id)
+        wait_for(lambda: stacked(other_window.id, about.id), STEP, "About window on top again")
+        if "_NET_WM_STATE_ABOVE" not in desktop.property_text(about.id, "_NET_WM_STATE"):
+            raise Failure("the About window is not kept on top with the program active again")
+        other.terminate()
+        desktop.press(about.id, "alt+F4")
+        wait_for(lambda: not [w for w in desktop.windows_of(self.process.pid)
+                              if desktop.window_name(w.id) == "О программе"], STEP, "About window hiding")
+        return "the About window stays on top while the program is active, under another program while that " \
+               "one is, and over the settings window all the time"
 
     def tray_works_behind_the_question(self):
         self.click_button(OK_BUTTON_CENTRE)  # to the tray, for the double click to bring back
