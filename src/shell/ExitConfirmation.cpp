@@ -43,8 +43,9 @@ std::unique_ptr<QMessageBox> CreateExitConfirmation(QWidget* parent) {
 }
 
 bool ConfirmExit(QWidget* parent) {
-  // One question at a time: asked again meanwhile, from the tray behind it,
-  // it comes to the front, and its answer decides for the first asking.
+  // One question at a time. Asked again while it is up (the tray works
+  // behind it), the open question comes to the front and only the first
+  // asking gets its answer.
   static QPointer<QMessageBox> asking;
   if (asking) {
     asking->raise();
