@@ -8,11 +8,14 @@ cd "$(dirname "$0")/.."
 packages=(
   # build
   cmake ninja-build g++ pkgconf qt6-base-dev qt6-svg-dev libqt6svg6 node-llhttp librsvg2-bin
+  libwayland-dev libwayland-bin
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev nginx-light python3 curl
   # the virtual desktop the program runs and is tested on
   xvfb xauth x11-utils x11-xserver-utils openbox trayer xdotool xclip imagemagick dbus dbus-x11 dunst x11-session-utils
   fonts-dejavu-core
+  # the Wayland desktop: sway with waybar's tray, mako, and their tools
+  sway waybar mako-notifier wl-clipboard grim xwayland qt6-wayland
   # the installed desktop files and the Debian package, and their checks
   appstream desktop-file-utils dpkg-dev file
   # the resource benchmark's loopback-only network

@@ -2,6 +2,7 @@
 // Copying the last quote to the clipboard, as text a chat program takes: CR LF
 // line ends, Unicode.
 
+#include <memory>
 #include <string>
 
 #include "TrayPort.h"
@@ -16,10 +17,18 @@ std::string WithCrLf(std::string text);
 // code-page tag for clipboard text, so the text goes over as Unicode.
 class TRusClipboard {
  public:
+  TRusClipboard();
+  ~TRusClipboard();
+
   // Replaces the clipboard's contents with the text. Throws
   // std::runtime_error("Cannot open clipboard"), leaving the clipboard as it
   // was, where there is no clipboard or it does not take the text.
   void SetAsText(const std::string& text);
+
+ private:
+  // A Wayland session's clipboard, reached once on the first copy.
+  std::unique_ptr<class DataControlClipboard> wayland_;
+  bool waylandTried_ = false;
 };
 
 // The copy command of the balloon click and the tray menu: LastQuote up to

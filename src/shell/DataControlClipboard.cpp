@@ -1,0 +1,151 @@
+#include "DataControlClipboard.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "wlr-data-control-unstable-v1-client-protocol.h"
+
+namespace tovinex {
+
+// What readers may ask for; every one gets the same UTF-8 text. Xwayland's
+// bridge maps the first and last to X11's UTF8_STRING and TEXT.
+constexpr const char* kMimeTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "TEXT"};
+
+struct DataControlClipboard::Connection {
+  wl_display* display = nullptr;
+  wl_registry* registry = nullptr;
+  wl_seat* seat = nullptr;
+  zwlr_data_control_manager_v1* manager = nullptr;
+  zwlr_data_control_device_v1* device = nullptr;
+  zwlr_data_control_source_v1* source = nullptr;  // ours while it holds the clipboard
+  zwlr_data_control_offer_v1* selection = nullptr;
+  bool selectionAnnounced = false;
+  QByteArray text;
+
+  ~Connection() {
+    if (selection) zwlr_data_control_offer_v1_destroy(selection);
+    if (source) zwlr_data_control_source_v1_destroy(source);
+    if (device) zwlr_data_control_device_v1_destroy(device);
+    if (manager) zwlr_data_control_manager_v1_destroy(manager);
+    if (seat) wl_seat_destroy(seat);
+    if (registry) wl_registry_destroy(registry);
+    if (display) wl_display_disconnect(display);
+  }
+};
+
+namespace {
+
+using Connection = DataControlClipboard::Connection;
+
+void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t /*version*/) {
+  auto* c = static_cast<Connection*>(data);
+  if (!c->seat && std::strcmp(interface, wl_seat_interface.name) == 0)
+    c->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+  else if (!c->manager && std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0)
+    c->manager = static_cast<zwlr_data_control_manager_v1*>(
+        wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, 1));
+}
+
+void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
+
+const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
+
+void OnDataOffer(void*, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1*) {}
+
+void OnSelection(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* offer) {
+  auto* c = static_cast<Connection*>(data);
+  if (c->selection) zwlr_data_control_offer_v1_destroy(c->selection);
+  c->selection = offer;
+  c->selectionAnnounced = offer != nullptr;
+}
+
+void OnFinished(void* data, zwlr_data_control_device_v1* device) {
+  auto* c = static_cast<Connection*>(data);
+  zwlr_data_control_device_v1_destroy(device);
+  c->device = nullptr;
+}
+
+void OnPrimarySelection(void*, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* offer) {
+  if (offer) zwlr_data_control_offer_v1_destroy(offer);
+}
+
+const zwlr_data_control_device_v1_listener kDeviceListener = {OnDataOffer, OnSelection, OnFinished,
+                                                              OnPrimarySelection};
+
+// The reader's end is a pipe; the text is small, and a reader that stops
+// reading gets the rest refused rather than the program blocked.
+void OnSend(void* data, zwlr_data_control_source_v1*, const char* /*mimeType*/, int32_t fd) {
+  const QByteArray& text = static_cast<Connection*>(data)->text;
+  for (qsizetype done = 0; done < text.size();) {
+    const ssize_t wrote = ::write(fd, text.constData() + done, static_cast<size_t>(text.size() - done));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) break;
+    done += wrote;
+  }
+  ::close(fd);
+}
+
+void OnCancelled(void* data, zwlr_data_control_source_v1* source) {
+  auto* c = static_cast<Connection*>(data);
+  if (c->source == source) c->source = nullptr;
+  zwlr_data_control_source_v1_destroy(source);
+}
+
+const zwlr_data_control_source_v1_listener kSourceListener = {OnSend, OnCancelled};
+
+}  // namespace
+
+std::unique_ptr<DataControlClipboard> DataControlClipboard::Connect() {
+  if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return nullptr;
+  auto c = std::make_unique<Connection>();
+  c->display = wl_display_connect(nullptr);
+  if (!c->display) return nullptr;
+  c->registry = wl_display_get_registry(c->display);
+  wl_registry_add_listener(c->registry, &kRegistryListener, c.get());
+  if (wl_display_roundtrip(c->display) < 0 || !c->seat || !c->manager) return nullptr;
+  c->device = zwlr_data_control_manager_v1_get_data_device(c->manager, c->seat);
+  zwlr_data_control_device_v1_add_listener(c->device, &kDeviceListener, c.get());
+  if (wl_display_roundtrip(c->display) < 0) return nullptr;
+  // A reader that closes its end early must not end the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  return std::unique_ptr<DataControlClipboard>(new DataControlClipboard(std::move(c)));
+}
+
+DataControlClipboard::DataControlClipboard(std::unique_ptr<Connection> connection)
+    : connection_(std::move(connection)),
+      notifier_(
+          std::make_unique<QSocketNotifier>(wl_display_get_fd(connection_->display), QSocketNotifier::Read)) {
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Dispatch(); });
+}
+
+DataControlClipboard::~DataControlClipboard() = default;
+
+void DataControlClipboard::Dispatch() {
+  if (wl_display_dispatch(connection_->display) < 0) notifier_->setEnabled(false);
+}
+
+bool DataControlClipboard::SetText(const QByteArray& utf8) {
+  Connection& c = *connection_;
+  if (!c.device || wl_display_get_error(c.display) != 0) return false;
+  c.text = utf8;
+  zwlr_data_control_source_v1* source = zwlr_data_control_manager_v1_create_data_source(c.manager);
+  zwlr_data_control_source_v1_add_listener(source, &kSourceListener, &c);
+  for (const char* type : kMimeTypes) zwlr_data_control_source_v1_offer(source, type);
+  zwlr_data_control_device_v1_set_selection(c.device, source);
+  if (c.source) zwlr_data_control_source_v1_destroy(c.source);
+  c.source = source;
+  c.selectionAnnounced = false;
+  // The compositor announces the selection it took to every clipboard tool,
+  // this one too; a source it refused, or that another program replaced at
+  // once, is cancelled.
+  if (wl_display_roundtrip(c.display) < 0) return false;
+  return c.source == source && c.selectionAnnounced;
+}
+
+}  // namespace tovinex
