@@ -5,8 +5,10 @@
 #include "TApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "WindowSystemChoice.h"
 
 int main(int argc, char* argv[]) {
+  tovinex::ChooseWindowSystem();
   tovinex::TApplication Application(argc, argv);
   Application.SetTitle(QStringLiteral("Kvotarium копипастер"));
   // Names the installed desktop entry, whose icon and name the desktop shows.
