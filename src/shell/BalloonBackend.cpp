@@ -7,12 +7,13 @@
 
 namespace tovinex {
 
-std::unique_ptr<BalloonBackend> MakeBalloonBackend(QSystemTrayIcon& tray, bool statusNotifierTray) {
+std::unique_ptr<BalloonBackend> MakeBalloonBackend(QSystemTrayIcon* tray, bool statusNotifierTray) {
   const QDBusConnection bus = QDBusConnection::sessionBus();
   if (const auto capabilities = DBusNotificationBalloon::Probe(bus))
-    if (capabilities->actions || statusNotifierTray)
+    if (capabilities->actions || statusNotifierTray || !tray)
       return std::make_unique<DBusNotificationBalloon>(bus, *capabilities);
-  return std::make_unique<QtBalloon>(tray);
+  if (!tray) return nullptr;
+  return std::make_unique<QtBalloon>(*tray);
 }
 
 }  // namespace tovinex

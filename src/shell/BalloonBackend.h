@@ -28,7 +28,8 @@ class BalloonBackend : public QObject {
 // The desktop's notification server where one answers on the session bus,
 // Qt's own balloon otherwise. A server that cannot report clicks is only
 // worth it where Qt would talk to that same server anyway (a StatusNotifier
-// tray): elsewhere Qt's clickable balloon serves better.
-std::unique_ptr<BalloonBackend> MakeBalloonBackend(QSystemTrayIcon& tray, bool statusNotifierTray);
+// tray): elsewhere Qt's clickable balloon serves better. Without a tray icon
+// only the server can show one; null where there is none either.
+std::unique_ptr<BalloonBackend> MakeBalloonBackend(QSystemTrayIcon* tray, bool statusNotifierTray);
 
 }  // namespace tovinex

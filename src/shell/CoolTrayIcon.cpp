@@ -6,8 +6,10 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QEvent>
+#include <QMessageBox>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "BalloonText.h"
 
@@ -32,6 +34,13 @@ bool StatusNotifierHostRegistered() {
          reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
 }
 
+// A Wayland session has no XEmbed trays: one that holds no StatusNotifier
+// tray yet may get one later.
+bool WaylandSession() { return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }
+
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString kWatcherInterface = QStringLiteral("org.kde.StatusNotifierWatcher");
+
 }  // namespace
 
 CoolTrayIcon::CoolTrayIcon(QObject* parent)
@@ -39,38 +48,84 @@ CoolTrayIcon::CoolTrayIcon(QObject* parent)
       statusNotifierTray_(StatusNotifierHostRegistered()),
       faces_{TrayImageIcon(IdleImage), TrayImageIcon(NewQuoteImage), TrayImageIcon(FailureImage),
              TrayImageIcon(BusyImage)},
-      icon_(faces_[IdleImage], this),
-      balloon_(MakeBalloonBackend(icon_, statusNotifierTray_)) {
-  icon_.setToolTip(QStringLiteral("Kvotarium copypaster"));
-  connect(&icon_, &QSystemTrayIcon::activated, this, &CoolTrayIcon::OnActivated);
-  connect(balloon_.get(), &BalloonBackend::Clicked, this, &CoolTrayIcon::BalloonHintClick);
-  connect(balloon_.get(), &BalloonBackend::Closed, this, &CoolTrayIcon::BalloonHintTimeout);
-  icon_.show();
+      hint_(QStringLiteral("Kvotarium copypaster")) {
+  if (statusNotifierTray_ || !WaylandSession()) {
+    MakeIcon();
+    return;
+  }
+  QDBusConnection::sessionBus().connect(QString(), kWatcherPath, kWatcherInterface,
+                                        QStringLiteral("StatusNotifierHostRegistered"), this,
+                                        SLOT(OnStatusNotifierHostRegistered()));
+  balloon_ = MakeBalloonBackend(nullptr, false);
+  if (balloon_) {
+    connect(balloon_.get(), &BalloonBackend::Clicked, this, &CoolTrayIcon::BalloonHintClick);
+    connect(balloon_.get(), &BalloonBackend::Closed, this, &CoolTrayIcon::BalloonHintTimeout);
+  }
 }
 
 CoolTrayIcon::~CoolTrayIcon() = default;
+
+void CoolTrayIcon::MakeIcon() {
+  icon_ = std::make_unique<QSystemTrayIcon>(faces_[static_cast<std::size_t>(iconIndex_)], this);
+  icon_->setToolTip(hint_);
+  icon_->setContextMenu(menu_);
+  connect(icon_.get(), &QSystemTrayIcon::activated, this, &CoolTrayIcon::OnActivated);
+  if (!balloon_) {
+    balloon_ = MakeBalloonBackend(icon_.get(), statusNotifierTray_);
+    connect(balloon_.get(), &BalloonBackend::Clicked, this, &CoolTrayIcon::BalloonHintClick);
+    connect(balloon_.get(), &BalloonBackend::Closed, this, &CoolTrayIcon::BalloonHintTimeout);
+  }
+  icon_->setVisible(iconVisible_);
+}
+
+void CoolTrayIcon::OnStatusNotifierHostRegistered() {
+  if (icon_ || !StatusNotifierHostRegistered()) return;
+  QDBusConnection::sessionBus().disconnect(QString(), kWatcherPath, kWatcherInterface,
+                                           QStringLiteral("StatusNotifierHostRegistered"), this,
+                                           SLOT(OnStatusNotifierHostRegistered()));
+  statusNotifierTray_ = true;
+  MakeIcon();
+}
 
 void CoolTrayIcon::SetIconIndex(int index) {
   index = std::clamp(index, 0, kTrayImageCount - 1);
   if (index == iconIndex_) return;
   iconIndex_ = index;
-  icon_.setIcon(faces_[static_cast<std::size_t>(index)]);
+  if (icon_) icon_->setIcon(faces_[static_cast<std::size_t>(index)]);
   emit IconIndexChanged(index);
 }
 
 void CoolTrayIcon::ShowBalloonHint(const std::string& title, const std::string& text, BalloonIcon icon,
                                    int timeoutSeconds) {
-  balloon_->Show(BalloonTitle(title), BalloonText(text), icon,
-                 std::clamp(timeoutSeconds, 0, kMaxBalloonSeconds));
+  if (balloon_)
+    balloon_->Show(BalloonTitle(title), BalloonText(text), icon,
+                   std::clamp(timeoutSeconds, 0, kMaxBalloonSeconds));
 }
 
-void CoolTrayIcon::HideBalloonHint() { balloon_->Hide(); }
+void CoolTrayIcon::HideBalloonHint() {
+  if (balloon_) balloon_->Hide();
+}
 
-void CoolTrayIcon::SetHint(const QString& hint) { icon_.setToolTip(hint.left(kHintLength)); }
+void CoolTrayIcon::SetHint(const QString& hint) {
+  hint_ = hint.left(kHintLength);
+  if (icon_) icon_->setToolTip(hint_);
+}
 
 void CoolTrayIcon::SetPopupMenu(QMenu* menu) {
   menu_ = menu;
-  icon_.setContextMenu(menu);
+  if (icon_) icon_->setContextMenu(menu);
+}
+
+void CoolTrayIcon::SetIconVisible(bool visible) {
+  iconVisible_ = visible;
+  if (icon_) icon_->setVisible(visible);
+}
+
+// Asked afresh each time: a StatusNotifier tray that has gone, or an XEmbed
+// tray not yet started, holds nothing.
+bool CoolTrayIcon::Docked() const {
+  if (!icon_) return false;
+  return statusNotifierTray_ ? StatusNotifierHostRegistered() : QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void CoolTrayIcon::SetMainForm(QWidget* form) {
@@ -88,12 +143,29 @@ void CoolTrayIcon::ShowMainForm() {
 }
 
 void CoolTrayIcon::HideMainForm() {
-  if (form_) form_->hide();
+  if (!form_) return;
+  if (Docked())
+    form_->hide();
+  else
+    TellNoTray();
+}
+
+void CoolTrayIcon::TellNoTray() {
+  if (std::exchange(toldNoTray_, true)) return;
+  auto* box = new QMessageBox(QMessageBox::Information, form_->windowTitle(),
+                              QStringLiteral("Область уведомлений не найдена, и окну некуда убраться: "
+                                             "оно остаётся на экране. Когда область уведомлений "
+                                             "появится, значок встанет в неё, и OK снова будет "
+                                             "убирать окно туда."),
+                              QMessageBox::Ok, form_);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->show();
 }
 
 bool CoolTrayIcon::eventFilter(QObject* watched, QEvent* event) {
+  // Minimised where there is no tray, the window stays on the taskbar.
   if (watched == form_ && event->type() == QEvent::WindowStateChange && minimizeToTray_ &&
-      form_->isMinimized()) {
+      form_->isMinimized() && Docked()) {
     // Hidden from the event loop, not from inside the state change.
     QTimer::singleShot(0, form_, [form = form_] {
       if (form && form->isMinimized()) form->hide();

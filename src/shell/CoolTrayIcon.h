@@ -24,6 +24,12 @@ namespace tovinex {
 // Mouse: the right button's press opens the menu; a left click does nothing;
 // a double-click chooses the menu's default item. StatusNotifier trays never
 // send double-clicks, so there the primary click chooses the default item.
+//
+// Where no tray is there to hold the icon, the main window is never hidden:
+// it would be out of reach. The user is told why, once. On a Wayland
+// session, whose trays are all StatusNotifier trays, the icon waits for a
+// tray to appear and then docks; elsewhere Qt docks it in a tray that
+// appears later by itself.
 class CoolTrayIcon : public QObject, public TrayPort {
   Q_OBJECT
  public:
@@ -44,7 +50,7 @@ class CoolTrayIcon : public QObject, public TrayPort {
 
   // The tooltip; only its first 127 characters are kept.
   void SetHint(const QString& hint);
-  QString Hint() const { return icon_.toolTip(); }
+  QString Hint() const { return hint_; }
 
   // Not owned; its default action (QMenu::setDefaultAction) is the item a
   // double-click chooses.
@@ -56,14 +62,17 @@ class CoolTrayIcon : public QObject, public TrayPort {
   void SetMinimizeToTray(bool on) { minimizeToTray_ = on; }
   bool MinimizeToTray() const { return minimizeToTray_; }
 
-  void SetIconVisible(bool visible) { icon_.setVisible(visible); }
-  bool IconVisible() const { return icon_.isVisible(); }
+  void SetIconVisible(bool visible);
+  bool IconVisible() const { return iconVisible_; }
+  // Whether a tray holds the icon now.
+  bool Docked() const;
 
   // True where the tray host sends single activations only.
   bool PrimaryClickChoosesDefault() const { return statusNotifierTray_; }
 
   // From minimised, hidden or behind other windows to the front.
   void ShowMainForm();
+  // Into the tray; where there is none the window stays.
   void HideMainForm();
 
  signals:
@@ -77,18 +86,28 @@ class CoolTrayIcon : public QObject, public TrayPort {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+ private slots:
+  void OnStatusNotifierHostRegistered();
+
  private:
+  // Qt settles which kind of tray an icon goes to when the first one is
+  // made, for the whole run: made only once a tray is there to take it.
+  void MakeIcon();
   void OnActivated(QSystemTrayIcon::ActivationReason reason);
   void ChooseDefaultItem();
+  void TellNoTray();
 
-  const bool statusNotifierTray_;
+  bool statusNotifierTray_;
   std::array<QIcon, kTrayImageCount> faces_;
-  QSystemTrayIcon icon_;
-  std::unique_ptr<BalloonBackend> balloon_;  // refers to icon_
+  std::unique_ptr<QSystemTrayIcon> icon_;    // null while waiting for a tray
+  std::unique_ptr<BalloonBackend> balloon_;  // may refer to icon_; null where nothing can show one
   int iconIndex_ = IdleImage;
+  QString hint_;
+  bool iconVisible_ = true;
   QPointer<QMenu> menu_;
   QPointer<QWidget> form_;
   bool minimizeToTray_ = false;
+  bool toldNoTray_ = false;
 };
 
 }  // namespace tovinex

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDBusMessage>
 #include <QImage>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -49,14 +51,23 @@ class CoolTrayIconTest : public testing::Test {
   QSystemTrayIcon& QtIcon() { return *Tray().findChild<QSystemTrayIcon*>(); }
   void Activate(QSystemTrayIcon::ActivationReason reason) { emit QtIcon().activated(reason); }
   void ServeWatcher(bool hostRegistered) {
+    watcherObject_ = new test::FakeStatusNotifierWatcher(hostRegistered);
     watcher_.emplace(QStringLiteral("org.kde.StatusNotifierWatcher"),
-                     QStringLiteral("/StatusNotifierWatcher"),
-                     new test::FakeStatusNotifierWatcher(hostRegistered));
+                     QStringLiteral("/StatusNotifierWatcher"), watcherObject_);
   }
+  // As a tray starting later does: registers with the watcher, which tells.
+  void RegisterHost() {
+    watcherObject_->RegisterHost();
+    watcher_->Connection().send(QDBusMessage::createSignal(QStringLiteral("/StatusNotifierWatcher"),
+                                                           QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                                           QStringLiteral("StatusNotifierHostRegistered")));
+  }
+  static int NoTrayNotices(const QWidget& form) { return form.findChildren<QMessageBox*>().size(); }
 
   PopupMenu1 popup;
 
  private:
+  test::FakeStatusNotifierWatcher* watcherObject_ = nullptr;  // owned by watcher_
   std::optional<test::BusService> watcher_;
   std::unique_ptr<CoolTrayIcon> tray_;
 };
@@ -145,6 +156,7 @@ TEST_F(CoolTrayIconTest, ADisabledOrMissingDefaultItemIsNotChosen) {
 }
 
 TEST_F(CoolTrayIconTest, AMinimisedMainFormGoesToTheTrayAndComesBack) {
+  ServeWatcher(true);
   QWidget form;
   Tray().SetMainForm(&form);
   Tray().SetMinimizeToTray(true);
@@ -169,6 +181,50 @@ TEST_F(CoolTrayIconTest, WithoutMinimizeToTrayAMinimisedFormStaysVisible) {
   QTest::qWait(0);
   EXPECT_TRUE(form.isVisible());
   EXPECT_TRUE(form.isMinimized());
+}
+
+// The offscreen platform has no tray of either kind.
+TEST_F(CoolTrayIconTest, WithoutATrayTheMainFormStaysReachableAndTheUserIsToldOnce) {
+  QWidget form;
+  Tray().SetMainForm(&form);
+  Tray().SetMinimizeToTray(true);
+  form.show();
+  EXPECT_FALSE(Tray().Docked());
+  Tray().HideMainForm();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(NoTrayNotices(form), 1);
+  Tray().HideMainForm();
+  EXPECT_EQ(NoTrayNotices(form), 1);
+
+  form.showMinimized();
+  QTest::qWait(0);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(NoTrayNotices(form), 1);
+}
+
+TEST_F(CoolTrayIconTest, OnAWaylandSessionTheIconWaitsForATrayAndDocksWhenOneRegisters) {
+  qputenv("WAYLAND_DISPLAY", "wayland-test");
+  ServeWatcher(false);
+  QWidget form;
+  Tray().SetMainForm(&form);
+  Tray().SetIconIndex(NewQuoteImage);
+  Tray().SetHint(QStringLiteral("hint"));
+  form.show();
+  EXPECT_EQ(Tray().findChild<QSystemTrayIcon*>(), nullptr);
+  Tray().HideMainForm();
+  EXPECT_TRUE(form.isVisible());
+
+  RegisterHost();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Tray().findChild<QSystemTrayIcon*>() != nullptr; }, 5000));
+  qunsetenv("WAYLAND_DISPLAY");
+  EXPECT_TRUE(Tray().Docked());
+  EXPECT_TRUE(Tray().PrimaryClickChoosesDefault());
+  EXPECT_EQ(Face(QtIcon().icon()), Face(TrayImageIcon(NewQuoteImage)));
+  EXPECT_EQ(QtIcon().toolTip(), QStringLiteral("hint"));
+  EXPECT_EQ(QtIcon().contextMenu(), &popup.menu);
+  EXPECT_TRUE(QtIcon().isVisible());
+  Tray().HideMainForm();
+  EXPECT_FALSE(form.isVisible());
 }
 
 }  // namespace
