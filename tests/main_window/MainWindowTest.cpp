@@ -14,8 +14,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "BusService.h"
 #include "Cp1251.h"
+#include "FakeStatusNotifierWatcher.h"
 #include "ModalBoxDriver.h"
+#include "PrivateSessionBus.h"
 #include "ScriptedServer.h"
 #include "SpinEdit.h"
 #include "TApplication.h"
@@ -572,7 +575,12 @@ void MainWindowTest::aRefusedSaveShowsTheErrorBoxAndKeepsRunning() {
 }  // namespace tovinex
 
 int main(int argc, char* argv[]) {
+  // A tray for the window to hide in.
+  const tovinex::test::PrivateSessionBus bus;
   tovinex::TApplication app(argc, argv);
+  const tovinex::test::BusService tray(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                       QStringLiteral("/StatusNotifierWatcher"),
+                                       new tovinex::test::FakeStatusNotifierWatcher(true));
   app.SetTitle(QStringLiteral("Kvotarium копипастер"));
   tovinex::MainWindowTest test;
   return QTest::qExec(&test, argc, argv);
