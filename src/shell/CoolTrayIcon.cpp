@@ -45,17 +45,20 @@ const QString kWatcherInterface = QStringLiteral("org.kde.StatusNotifierWatcher"
 
 CoolTrayIcon::CoolTrayIcon(QObject* parent)
     : QObject(parent),
-      statusNotifierTray_(StatusNotifierHostRegistered()),
       faces_{TrayImageIcon(IdleImage), TrayImageIcon(NewQuoteImage), TrayImageIcon(FailureImage),
              TrayImageIcon(BusyImage)},
       hint_(QStringLiteral("Kvotarium copypaster")) {
-  if (statusNotifierTray_ || !WaylandSession()) {
+  // Listening before asking, so that a tray registering in between is heard.
+  const bool wayland = WaylandSession();
+  if (wayland)
+    QDBusConnection::sessionBus().connect(QString(), kWatcherPath, kWatcherInterface,
+                                          QStringLiteral("StatusNotifierHostRegistered"), this,
+                                          SLOT(OnStatusNotifierHostRegistered()));
+  statusNotifierTray_ = StatusNotifierHostRegistered();
+  if (statusNotifierTray_ || !wayland) {
     MakeIcon();
     return;
   }
-  QDBusConnection::sessionBus().connect(QString(), kWatcherPath, kWatcherInterface,
-                                        QStringLiteral("StatusNotifierHostRegistered"), this,
-                                        SLOT(OnStatusNotifierHostRegistered()));
   balloon_ = MakeBalloonBackend(nullptr, false);
   if (balloon_) {
     connect(balloon_.get(), &BalloonBackend::Clicked, this, &CoolTrayIcon::BalloonHintClick);

@@ -97,7 +97,7 @@ class CoolTrayIcon : public QObject, public TrayPort {
   void ChooseDefaultItem();
   void TellNoTray();
 
-  bool statusNotifierTray_;
+  bool statusNotifierTray_ = false;
   std::array<QIcon, kTrayImageCount> faces_;
   std::unique_ptr<QSystemTrayIcon> icon_;    // null while waiting for a tray
   std::unique_ptr<BalloonBackend> balloon_;  // may refer to icon_; null where nothing can show one

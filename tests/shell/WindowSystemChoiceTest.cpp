@@ -18,15 +18,15 @@ void WindowSystemChoiceTest::choice_data() {
   QTest::addColumn<QByteArray>("waylandDisplay");
   QTest::addColumn<QByteArray>("display");
   QTest::addColumn<QByteArray>("chosen");
-  QTest::newRow("Wayland with Xwayland") << QByteArray() << QByteArray("wayland-1") << QByteArray(":0")
-                                         << QByteArray("xcb;wayland");
+  QTest::newRow("Wayland with Xwayland")
+      << QByteArray() << QByteArray("wayland-1") << QByteArray(":0") << QByteArray("xcb;wayland");
   QTest::newRow("Wayland alone") << QByteArray() << QByteArray("wayland-1") << QByteArray() << QByteArray();
   QTest::newRow("X11 alone") << QByteArray() << QByteArray() << QByteArray(":0") << QByteArray();
   QTest::newRow("nothing") << QByteArray() << QByteArray() << QByteArray() << QByteArray();
-  QTest::newRow("the user's wayland") << QByteArray("wayland") << QByteArray("wayland-1") << QByteArray(":0")
-                                      << QByteArray();
-  QTest::newRow("the user's offscreen") << QByteArray("offscreen") << QByteArray("wayland-1")
-                                        << QByteArray(":0") << QByteArray();
+  QTest::newRow("the user's wayland")
+      << QByteArray("wayland") << QByteArray("wayland-1") << QByteArray(":0") << QByteArray();
+  QTest::newRow("the user's offscreen")
+      << QByteArray("offscreen") << QByteArray("wayland-1") << QByteArray(":0") << QByteArray();
 }
 
 void WindowSystemChoiceTest::choice() {

@@ -1,0 +1,362 @@
+#!/usr/bin/env python3
+"""Tovinex on a Wayland desktop: sway with waybar as the StatusNotifier tray
+and mako as the notification server, checked from outside with sway's,
+mako's and the clipboard's own tools and the tray's D-Bus interfaces.
+
+    tovinex_sway.py --program P --site S --port N --faces DIR --artifacts DIR --desktop tray|no-tray
+
+Run it on a desktop of its own: scripts/with-sway.sh [--no-bar] python3 tovinex_sway.py ...
+With a tray: the program on its own choice of platform (X11 through
+Xwayland), its icon, tooltip, faces and menu as waybar reads them, the copy
+from mako's default action and from the menu, activation and "Выход"; then
+natively on Wayland, the copy from mako. Without a tray: OK keeps the window,
+and waybar started later takes the icon, after which OK hides it.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "desktop"))
+
+import desktop
+import faces
+import quote_oracle
+import tovinex_e2e
+from desktop import Failure, run, wait_for
+from tovinex_e2e import BALLOON_TITLE, STEP, Processes, log, start_site, served_quote
+
+HELD_TEXT = "held by the test"
+BAR_HEIGHT = 26
+BAR_BACKGROUND = bytes((0x30, 0x30, 0x30))
+SCREEN = (1024, 768)
+MENU = ["Отключить", "Настройки", "Скопировать последнюю цитату", None, "Выход"]
+
+
+def bus(*arguments):
+    return json.loads(run("busctl", "--user", "--json=short", *arguments).stdout)["data"]
+
+
+def sway_windows(pid):
+    """The program's windows sway shows: title, shell, content rectangle and
+    sway's id."""
+    found = []
+
+    def walk(node):
+        if node.get("pid") == pid and node.get("visible"):
+            rect, inner = node["rect"], node["window_rect"]
+            found.append((node["name"], node["shell"],
+                          (rect["x"] + inner["x"], rect["y"] + inner["y"], inner["width"], inner["height"]), node["id"]))
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            walk(child)
+
+    walk(json.loads(run("swaymsg", "-t", "get_tree").stdout))
+    return found
+
+
+def ids(windows):
+    return [w[3] for w in windows]
+
+
+def grab(area):
+    """The screen's pixels in area (x, y, width, height), as RGB bytes."""
+    ppm = run("grim", "-g", "%d,%d %dx%d" % area, "-t", "ppm", "-").stdout
+    # P6, width, height, maximum, then the pixels.
+    fields = ppm.split(maxsplit=4)
+    return fields[4][:area[2] * area[3] * 3]
+
+
+def clipboard():
+    done = run("wl-paste", "--no-newline", check=False)
+    return done.stdout.decode() if done.returncode == 0 else None
+
+
+class Program:
+    def __init__(self, options, processes, work, platform=None):
+        self.options = options
+        self.faces = faces.FaceBook(options.faces)
+        program = os.path.join(work, "Tovinex")
+        shutil.copy2(options.program, program)
+        environment = dict(os.environ)
+        environment.pop("QT_QPA_PLATFORM", None)
+        if platform:
+            environment["QT_QPA_PLATFORM"] = platform
+        self.log_path = os.path.join(work, "program-%s.log" % (platform or "own-choice"))
+        with open(self.log_path, "wb") as output:
+            self.process = processes.start([program], cwd=work, env=environment, stdout=output,
+                                           stderr=subprocess.STDOUT)
+        self.item = None
+
+    def output(self):
+        with open(self.log_path, errors="replace") as output:
+            return output.read()
+
+    def end(self):
+        self.process.terminate()
+        self.process.wait(STEP)
+
+    def windows(self, title):
+        return [w for w in sway_windows(self.process.pid) if w[0] == title]
+
+    def settings_window(self):
+        return wait_for(lambda: self.windows("Tovinex"), STEP, "settings window")[0]
+
+    def press_ok(self, window=None, again=False):
+        """OK from the keyboard, as this headless desktop has no pointer: the
+        settings window takes the focus, and OK is the fourth stop after the
+        interval field (its arrows count as one), or has kept it."""
+        run("swaymsg", "[con_id=%d] focus" % (window or self.settings_window())[3])
+        time.sleep(0.3)
+        run("wtype", *([] if again else ["-k", "Tab"] * 4), "-k", "space")
+
+    # The tray, as waybar reads it.
+
+    def docked_item(self):
+        def registered():
+            done = run("busctl", "--user", "--json=short", "get-property", "org.kde.StatusNotifierWatcher",
+                       "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems",
+                       check=False)  # until waybar brings the watcher
+            items = json.loads(done.stdout)["data"] if done.returncode == 0 else []
+            return items[0] if items else None
+
+        service, path = wait_for(registered, STEP * 2, "icon registered with waybar's watcher").split("/", 1)
+        self.item = (service, "/" + path)
+        return self.item
+
+    def item_property(self, name):
+        return bus("get-property", *self.item, "org.kde.StatusNotifierItem", name)
+
+    def menu(self):
+        """The menu's items as the tray reads them: (id, properties), a
+        separator's caption None."""
+        path = self.item_property("Menu")
+        _, (_, _, children) = bus("call", self.item[0], path, "com.canonical.dbusmenu", "GetLayout", "iias", "--",
+                                  "0", "-1", "0")
+        items = []
+        for child in children:
+            item_id, properties, _ = child["data"]
+            items.append((item_id, {name: value["data"] for name, value in properties.items()}))
+        return items
+
+    def activate(self):
+        """What the tray does on a click on the icon."""
+        run("busctl", "--user", "call", *self.item, "org.kde.StatusNotifierItem", "Activate", "ii", "0", "0")
+
+    def choose(self, caption):
+        """What the tray does when the user picks an item of its menu."""
+        item_id = next(i for i, p in self.menu() if p.get("label") == caption)
+        run("busctl", "--user", "call", self.item[0], self.item_property("Menu"), "com.canonical.dbusmenu", "Event",
+            "isvu", str(item_id), "clicked", "s", "", "0")
+
+    def icon(self):
+        """Where waybar draws the icon: what differs from the bar's ground."""
+        width = SCREEN[0]
+        rgb = grab((0, 0, width, BAR_HEIGHT))
+        columns = [x for x in range(width) for y in range(BAR_HEIGHT)
+                   if rgb[(y * width + x) * 3:(y * width + x) * 3 + 3] != BAR_BACKGROUND]
+        rows = [y for y in range(BAR_HEIGHT) for x in range(width)
+                if rgb[(y * width + x) * 3:(y * width + x) * 3 + 3] != BAR_BACKGROUND]
+        if not columns:
+            return None
+        return min(columns), min(rows), max(columns) - min(columns) + 1, max(rows) - min(rows) + 1
+
+    def face(self):
+        area = self.icon()
+        return self.faces.face(area[2], area[3], grab(area)) if area else None
+
+    def expect_face(self, expected, after):
+        wait_for(lambda: self.face() == expected, STEP, "%s face in waybar %s" % (expected, after))
+
+
+def hold_clipboard(processes):
+    holder = processes.start(["wl-copy", "--foreground", HELD_TEXT], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    wait_for(lambda: clipboard() == HELD_TEXT, STEP, "clipboard held by wl-copy")
+    return holder
+
+
+def notifications():
+    listed = json.loads(run("makoctl", "list").stdout)["data"]
+    return [{name: value["data"] for name, value in n.items()} for n in (listed[0] if listed else [])]
+
+
+def expect_notification(quote):
+    shown = wait_for(lambda: [n for n in notifications() if n["app-name"] == "Tovinex"], STEP,
+                     "new quote's notification in mako")[0]
+    try:
+        text = "".join(xml.etree.ElementTree.fromstring("<markup>%s</markup>" % shown["body"]).itertext())
+    except xml.etree.ElementTree.ParseError as error:
+        raise Failure("mako got a body its mark-up reader cannot read (%s): %r" % (error, shown["body"]))
+    if shown["summary"] != BALLOON_TITLE or text != quote_oracle.balloon_text(quote):
+        raise Failure("mako shows %r / %r, not %r / %r" % (shown["summary"], text, BALLOON_TITLE,
+                                                            quote_oracle.balloon_text(quote)))
+    return shown
+
+
+def start_mako(processes, work):
+    with open(os.path.join(work, "mako.log"), "wb") as output:
+        processes.start(["mako", "--font", "DejaVu Sans 10", "--width", "420", "--height", "200",
+                         "--default-timeout", "0"], stdout=output, stderr=subprocess.STDOUT)
+    wait_for(lambda: b"true" in run("busctl", "--user", "call", "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                    "org.freedesktop.DBus", "NameHasOwner", "s",
+                                    "org.freedesktop.Notifications").stdout, STEP, "mako on the session bus")
+
+
+def through_xwayland(options, processes, work, quote):
+    expected = quote_oracle.clipboard_text(quote)
+    program = Program(options, processes, work)
+    _, shell, _, _ = program.settings_window()
+    if shell != "xwayland":
+        raise Failure("with QT_QPA_PLATFORM unset the program runs on %s, not through Xwayland" % shell)
+    program.docked_item()
+    expect_notification(quote)
+    program.expect_face("laughing", "with the new quote's notification up")
+    time.sleep(0.5)
+    run("grim", os.path.join(options.artifacts, "sway-notification.png"))
+    icon = program.icon()
+    run("grim", "-g", "%d,%d %dx%d" % (icon[0] - 40, 0, icon[2] + 80, BAR_HEIGHT), "-s", "6",
+        os.path.join(options.artifacts, "sway-tray-icon-x6.png"))
+    log("ok: through Xwayland the icon docks in waybar at %s, laughing, and mako shows the quote with its "
+        "<nick> lines" % (icon,))
+
+    tooltip = program.item_property("ToolTip")
+    if tooltip[2] != "Kvotarium copypaster":
+        raise Failure("the tray's tooltip is %r" % (tooltip,))
+    menu = program.menu()
+    captions = [None if p.get("type") == "separator" else p.get("label") for _, p in menu]
+    disabled = [p.get("label") for _, p in menu if p.get("enabled") is False]
+    if captions != MENU or disabled:
+        raise Failure("the menu as the tray reads it: %r, disabled %r" % (menu, disabled))
+    log("ok: tooltip %r; menu %s, all enabled; the default item carries %r" % (
+        tooltip[2], captions, menu[1][1]))
+
+    holder = hold_clipboard(processes)
+    run("makoctl", "invoke")
+    wait_for(lambda: clipboard() == expected, STEP, "quote on the clipboard after mako's default action")
+    program.expect_face("smiling", "after the notification's copy")
+    holder.wait(STEP)
+    log("ok: mako's default action copied the quote (wl-paste) and the face smiles")
+
+    program.choose("Отключить")
+    program.expect_face("frowning", "after pausing from the tray's menu")
+    if program.menu()[0][1].get("label") != "Включить":
+        raise Failure("after pausing the first item reads %r" % program.menu()[0][1].get("label"))
+    holder = hold_clipboard(processes)
+    program.choose("Скопировать последнюю цитату")
+    wait_for(lambda: clipboard() == expected, STEP, "quote on the clipboard after the menu's copy")
+    program.expect_face("smiling", "after the menu's copy")
+    holder.wait(STEP)
+    program.choose("Включить")
+    wait_for(lambda: program.menu()[0][1].get("label") == "Отключить", STEP, "first item back to Отключить")
+    log("ok: from the tray's menu, pausing frowns and renames the first item, the copy copies and smiles, "
+        "resuming renames it back")
+
+    program.press_ok()
+    wait_for(lambda: not program.windows("Tovinex"), STEP, "settings window hiding on OK")
+    program.activate()
+    program.settings_window()
+    log("ok: OK hides the settings window; the tray's activation of the icon shows it")
+
+    program.choose("Выход")
+    wait_for(lambda: program.windows("Confirm"), STEP, "exit confirmation after the tray's Выход")
+    run("grim", os.path.join(options.artifacts, "sway-confirmation.png"))
+    run("swaymsg", '[title="^Confirm$"] kill')
+    wait_for(lambda: not program.windows("Confirm"), STEP, "exit confirmation closing")
+    time.sleep(tovinex_e2e.QUIET)
+    if program.process.poll() is not None:
+        raise Failure("the program ended when its exit confirmation was closed")
+    program.end()
+    log("ok: the tray's Выход asks the exit question; closed, the program runs on")
+
+
+def natively(options, processes, work, quote):
+    for notification in notifications():
+        run("makoctl", "dismiss", "-n", str(notification["id"]))
+    program = Program(options, processes, work, platform="wayland")
+    _, shell, _, _ = program.settings_window()
+    if shell != "xdg_shell":
+        raise Failure("with QT_QPA_PLATFORM=wayland the program runs on %s" % shell)
+    program.docked_item()
+    expect_notification(quote)
+    holder = hold_clipboard(processes)
+    run("makoctl", "invoke")
+    wait_for(lambda: clipboard() == quote_oracle.clipboard_text(quote), STEP,
+             "quote on the clipboard after mako's default action, natively")
+    program.expect_face("smiling", "after the notification's copy, natively")
+    holder.wait(STEP)
+    program.end()
+    log("ok: natively on Wayland, mako's default action copied the quote and the face smiles")
+
+
+def without_tray(options, processes, work):
+    program = Program(options, processes, work)
+    window = program.settings_window()
+    program.press_ok(window)
+    wait_for(lambda: len(program.windows("Tovinex")) == 2, STEP, "notice beside the settings window after OK")
+    if window[3] not in ids(program.windows("Tovinex")):
+        raise Failure("without a tray OK hid the settings window")
+    time.sleep(0.5)
+    run("grim", os.path.join(options.artifacts, "sway-no-tray.png"))
+    log("ok: without a tray OK keeps the settings window and tells why")
+    with open(os.path.join(work, "waybar.log"), "wb") as output:
+        processes.start(["waybar"], stdout=output, stderr=subprocess.STDOUT)
+    program.docked_item()
+    program.expect_face("laughing", "in a tray started later")
+    time.sleep(0.5)
+    run("grim", os.path.join(options.artifacts, "sway-late-tray.png"))
+    notice = next(w for w in program.windows("Tovinex") if w[3] != window[3])
+    run("swaymsg", "[con_id=%d] kill" % notice[3])
+    wait_for(lambda: ids(program.windows("Tovinex")) == [window[3]], STEP, "notice closing")
+    program.press_ok(window, again=True)
+    wait_for(lambda: window[3] not in ids(program.windows("Tovinex")), STEP, "settings window hiding on OK")
+    program.end()
+    log("ok: waybar started later takes the icon, and OK then hides the window")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    for name in ["program", "site", "faces", "artifacts"]:
+        parser.add_argument("--" + name, required=True)
+    parser.add_argument("--port", required=True, type=int)
+    parser.add_argument("--desktop", choices=["tray", "no-tray"], required=True)
+    options = parser.parse_args()
+    # The folder is given, writable; what an earlier run left goes.
+    os.makedirs(options.artifacts, exist_ok=True)
+    for name in os.listdir(options.artifacts):
+        os.remove(os.path.join(options.artifacts, name))
+    processes = Processes()
+    work = tempfile.mkdtemp(prefix="tovinex-sway-")
+    program = None
+    try:
+        start_mako(processes, work)
+        site = start_site(processes, options.site, options.port, work)
+        quote = served_quote(options.port)
+        if options.desktop == "tray":
+            through_xwayland(options, processes, work, quote)
+            natively(options, processes, work, quote)
+        else:
+            without_tray(options, processes, work)
+        site.terminate()
+        log("passed; screenshots in %s" % options.artifacts)
+        return 0
+    except Failure as failure:
+        run("grim", os.path.join(options.artifacts, "failure.png"), check=False)
+        log("FAILED: %s" % failure)
+        for name in sorted(os.listdir(work)):
+            if name.endswith(".log"):
+                with open(os.path.join(work, name), errors="replace") as output:
+                    log("%s:\n%s" % (name, output.read()[-3000:]))
+        return 1
+    finally:
+        processes.end_all()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
