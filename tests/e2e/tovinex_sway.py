@@ -313,8 +313,16 @@ def without_tray(options, processes, work):
     notice = next(w for w in program.windows("Tovinex") if w[3] != window[3])
     run("swaymsg", "[con_id=%d] kill" % notice[3])
     wait_for(lambda: ids(program.windows("Tovinex")) == [window[3]], STEP, "notice closing")
-    program.press_ok(window, again=True)
-    wait_for(lambda: window[3] not in ids(program.windows("Tovinex")), STEP, "settings window hiding on OK")
+    # The keyboard comes back to the window a moment after sway's focus.
+    for attempt in range(3):
+        program.press_ok(window, again=True)
+        try:
+            wait_for(lambda: window[3] not in ids(program.windows("Tovinex")), STEP / 4,
+                     "settings window hiding on OK")
+            break
+        except Failure:
+            if attempt == 2:
+                raise
     program.end()
     log("ok: waybar started later takes the icon, and OK then hides the window")
 
