@@ -15,7 +15,7 @@ packages=(
   xvfb xauth x11-utils x11-xserver-utils openbox trayer xdotool xclip imagemagick dbus dbus-x11 dunst x11-session-utils
   fonts-dejavu-core
   # the Wayland desktop: sway with waybar's tray, mako, and their tools
-  sway waybar mako-notifier wl-clipboard grim wtype xwayland qt6-wayland
+  sway waybar mako-notifier wl-clipboard grim wtype xwayland qt6-wayland weston
   # the installed desktop files and the Debian package, and their checks
   appstream desktop-file-utils dpkg-dev file
   # the resource benchmark's loopback-only network

@@ -59,11 +59,7 @@ CoolTrayIcon::CoolTrayIcon(QObject* parent)
     MakeIcon();
     return;
   }
-  balloon_ = MakeBalloonBackend(nullptr, false);
-  if (balloon_) {
-    connect(balloon_.get(), &BalloonBackend::Clicked, this, &CoolTrayIcon::BalloonHintClick);
-    connect(balloon_.get(), &BalloonBackend::Closed, this, &CoolTrayIcon::BalloonHintTimeout);
-  }
+  UseBalloon(MakeBalloonBackend(nullptr, false));
 }
 
 CoolTrayIcon::~CoolTrayIcon() = default;
@@ -73,12 +69,15 @@ void CoolTrayIcon::MakeIcon() {
   icon_->setToolTip(hint_);
   icon_->setContextMenu(menu_);
   connect(icon_.get(), &QSystemTrayIcon::activated, this, &CoolTrayIcon::OnActivated);
-  if (!balloon_) {
-    balloon_ = MakeBalloonBackend(icon_.get(), statusNotifierTray_);
-    connect(balloon_.get(), &BalloonBackend::Clicked, this, &CoolTrayIcon::BalloonHintClick);
-    connect(balloon_.get(), &BalloonBackend::Closed, this, &CoolTrayIcon::BalloonHintTimeout);
-  }
+  if (!balloon_) UseBalloon(MakeBalloonBackend(icon_.get(), statusNotifierTray_));
   icon_->setVisible(iconVisible_);
+}
+
+void CoolTrayIcon::UseBalloon(std::unique_ptr<BalloonBackend> balloon) {
+  balloon_ = std::move(balloon);
+  if (!balloon_) return;
+  connect(balloon_.get(), &BalloonBackend::Clicked, this, &CoolTrayIcon::BalloonHintClick);
+  connect(balloon_.get(), &BalloonBackend::Closed, this, &CoolTrayIcon::BalloonHintTimeout);
 }
 
 void CoolTrayIcon::OnStatusNotifierHostRegistered() {

@@ -93,6 +93,7 @@ class CoolTrayIcon : public QObject, public TrayPort {
   // Qt settles which kind of tray an icon goes to when the first one is
   // made, for the whole run: made only once a tray is there to take it.
   void MakeIcon();
+  void UseBalloon(std::unique_ptr<BalloonBackend> balloon);
   void OnActivated(QSystemTrayIcon::ActivationReason reason);
   void ChooseDefaultItem();
   void TellNoTray();

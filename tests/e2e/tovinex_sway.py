@@ -60,6 +60,26 @@ def sway_windows(pid):
     return found
 
 
+def focused_pid():
+    def walk(node):
+        if node.get("focused") and node.get("pid"):
+            return node["pid"]
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            found = walk(child)
+            if found:
+                return found
+        return None
+
+    return walk(json.loads(run("swaymsg", "-t", "get_tree").stdout))
+
+
+def work_elsewhere(processes):
+    """Another program's window takes the keyboard, as while the user works on."""
+    other = processes.start(["weston-clickdot"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_for(lambda: focused_pid() == other.pid, STEP, "another program's window taking the focus")
+    return other
+
+
 def ids(windows):
     return [w[3] for w in windows]
 
@@ -236,6 +256,12 @@ def through_xwayland(options, processes, work, quote):
     log("ok: tooltip %r; menu %s, all enabled; the default item carries %r" % (
         tooltip[2], captions, menu[1][1]))
 
+    # The copies come while no window of the program has the focus, as they
+    # do for a program in the tray.
+    program.press_ok()
+    wait_for(lambda: not program.windows("Tovinex"), STEP, "settings window hiding on OK")
+    other = work_elsewhere(processes)
+    log("ok: OK hides the settings window")
     holder = hold_clipboard(processes)
     run("makoctl", "invoke")
     wait_for(lambda: clipboard() == expected, STEP, "quote on the clipboard after mako's default action")
@@ -254,14 +280,13 @@ def through_xwayland(options, processes, work, quote):
     holder.wait(STEP)
     program.choose("Включить")
     wait_for(lambda: program.menu()[0][1].get("label") == "Отключить", STEP, "first item back to Отключить")
+    other.terminate()
     log("ok: from the tray's menu, pausing frowns and renames the first item, the copy copies and smiles, "
         "resuming renames it back")
 
-    program.press_ok()
-    wait_for(lambda: not program.windows("Tovinex"), STEP, "settings window hiding on OK")
     program.activate()
     program.settings_window()
-    log("ok: OK hides the settings window; the tray's activation of the icon shows it")
+    log("ok: the tray's activation of the icon shows the settings window")
 
     program.choose("Выход")
     wait_for(lambda: program.windows("Confirm"), STEP, "exit confirmation after the tray's Выход")
@@ -284,12 +309,16 @@ def natively(options, processes, work, quote):
         raise Failure("with QT_QPA_PLATFORM=wayland the program runs on %s" % shell)
     program.docked_item()
     expect_notification(quote)
+    program.press_ok()
+    wait_for(lambda: not program.windows("Tovinex"), STEP, "settings window hiding on OK, natively")
+    other = work_elsewhere(processes)
     holder = hold_clipboard(processes)
     run("makoctl", "invoke")
     wait_for(lambda: clipboard() == quote_oracle.clipboard_text(quote), STEP,
              "quote on the clipboard after mako's default action, natively")
     program.expect_face("smiling", "after the notification's copy, natively")
     holder.wait(STEP)
+    other.terminate()
     program.end()
     log("ok: natively on Wayland, mako's default action copied the quote and the face smiles")
 

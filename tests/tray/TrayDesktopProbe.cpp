@@ -5,7 +5,8 @@
 //   form                   reports whether the main window is visible
 //   quit
 // Reports: ICON x y w h window (whenever the icon docks or moves; 0 0 0 0 0 undocked),
-// BALLOON x y w h (Qt's balloon window), CLICK, TIMEOUT, MENU, DEFAULT, FORM.
+// BALLOON x y w h (Qt's balloon window), CLICK, TIMEOUT, MENU, DEFAULT, FORM,
+// COPIED or REFUSED face message (after each copy; face is the image index).
 #include <unistd.h>
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "CoolTrayIcon.h"
@@ -56,7 +58,14 @@ int main(int argc, char** argv) {
 
   TRusClipboard RusClip;
   std::string LastQuote;
-  const auto copy = [&] { CopyLastQuote(RusClip, LastQuote, tray); };
+  const auto copy = [&] {
+    try {
+      CopyLastQuote(RusClip, LastQuote, tray);
+      Report(QStringLiteral("COPIED"));
+    } catch (const std::exception& error) {
+      Report(QStringLiteral("REFUSED %1 %2").arg(tray.IconIndex()).arg(QString::fromUtf8(error.what())));
+    }
+  };
 
   QObject::connect(&tray, &CoolTrayIcon::BalloonHintClick, [&] {
     Report(QStringLiteral("CLICK"));
@@ -70,15 +79,16 @@ int main(int argc, char** argv) {
   });
   QObject::connect(N5, &QAction::triggered, copy);
 
-  // Qt makes a new window for the icon each time it docks.
-  auto* qtIcon = tray.findChild<QSystemTrayIcon*>();
+  // Qt makes a new window for the icon each time it docks; on a Wayland
+  // session the icon itself comes only with a tray.
   QString docked;
   QTimer dockWatch;
   QObject::connect(&dockWatch, &QTimer::timeout, [&] {
     WId window = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->objectName() == QLatin1String("QSystemTrayIconSys") && w->isVisible()) window = w->winId();
-    const QRect at = qtIcon->geometry();
+    const auto* qtIcon = tray.findChild<QSystemTrayIcon*>();
+    const QRect at = qtIcon ? qtIcon->geometry() : QRect();
     const QString now = Geometry(window && at.isValid() ? at : QRect()) + QStringLiteral(" %1").arg(window);
     if (now == docked) return;
     docked = now;
