@@ -27,6 +27,11 @@ options=()
 
 if ((EUID == 0)); then
   for dir in "${writable[@]}"; do mkdir -p "$dir" && chown nobody:nogroup "$dir"; done
+  if ! setpriv --reuid=nobody --regid=nogroup --clear-groups test -r "$0"; then
+    echo "with-sway.sh: the desktop runs as nobody, who cannot read $0:" \
+      "the source and build trees must be readable by other users" >&2
+    exit 1
+  fi
   # Debian's own python first: root's may live where nobody cannot read.
   exec setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env \
     env PATH=/usr/local/bin:/usr/bin:/bin "$0" "${options[@]}" "$@"

@@ -33,6 +33,6 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   target_sources(tovinex_tray PRIVATE DataControlClipboard.cpp DataControlClipboard.h
                                       ${generated}/wlr-data-control-unstable-v1-client-protocol.h
                                       ${generated}/wlr-data-control-unstable-v1.c)
-  target_include_directories(tovinex_tray PRIVATE ${generated})
+  target_include_directories(tovinex_tray SYSTEM PRIVATE ${generated})
   target_link_libraries(tovinex_tray PRIVATE PkgConfig::WaylandClient)
 endif()
