@@ -129,11 +129,13 @@ class Program:
 
     def press_ok(self, window=None, again=False):
         """OK from the keyboard, as this headless desktop has no pointer: the
-        settings window takes the focus, and OK is the fourth stop after the
-        interval field (its arrows count as one), or has kept it."""
+        settings window takes the focus, and OK is the third stop after the
+        interval field, or has kept it."""
         run("swaymsg", "[con_id=%d] focus" % (window or self.settings_window())[3])
         time.sleep(0.3)
-        run("wtype", *([] if again else ["-k", "Tab"] * 4), "-k", "space")
+        # wtype brings a keyboard of its own, whose keymap Xwayland takes a
+        # moment to load: keys sent at once are lost.
+        run("wtype", "-s", "500", "-d", "40", *([] if again else ["-k", "Tab"] * 3), "-k", "space")
 
     # The tray, as waybar reads it.
 
@@ -342,16 +344,8 @@ def without_tray(options, processes, work):
     notice = next(w for w in program.windows("Tovinex") if w[3] != window[3])
     run("swaymsg", "[con_id=%d] kill" % notice[3])
     wait_for(lambda: ids(program.windows("Tovinex")) == [window[3]], STEP, "notice closing")
-    # The keyboard comes back to the window a moment after sway's focus.
-    for attempt in range(3):
-        program.press_ok(window, again=True)
-        try:
-            wait_for(lambda: window[3] not in ids(program.windows("Tovinex")), STEP / 4,
-                     "settings window hiding on OK")
-            break
-        except Failure:
-            if attempt == 2:
-                raise
+    program.press_ok(window, again=True)
+    wait_for(lambda: window[3] not in ids(program.windows("Tovinex")), STEP, "settings window hiding on OK")
     program.end()
     log("ok: waybar started later takes the icon, and OK then hides the window")
 
