@@ -27,13 +27,13 @@ options=()
 
 if ((EUID == 0)); then
   for dir in "${writable[@]}"; do mkdir -p "$dir" && chown nobody:nogroup "$dir"; done
-  if ! setpriv --reuid=nobody --regid=nogroup --clear-groups test -r "$0"; then
-    echo "with-sway.sh: the desktop runs as nobody, who cannot read $0:" \
-      "the source and build trees must be readable by other users" >&2
-    exit 1
-  fi
+  # A tree under a folder only root may enter (a clone in /root) is still
+  # read: nobody keeps the one capability of reading and searching any file.
+  caps=()
+  setpriv --reuid=nobody --regid=nogroup --clear-groups test -r "$0" ||
+    caps=(--inh-caps +dac_read_search --ambient-caps +dac_read_search)
   # Debian's own python first: root's may live where nobody cannot read.
-  exec setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env \
+  exec setpriv --reuid=nobody --regid=nogroup --clear-groups "${caps[@]}" --reset-env \
     env PATH=/usr/local/bin:/usr/bin:/bin "$0" "${options[@]}" "$@"
 fi
 
