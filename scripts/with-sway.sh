@@ -30,7 +30,7 @@ if ((EUID == 0)); then
   # A tree under a folder only root may enter (a clone in /root) is still
   # read: nobody keeps the one capability of reading and searching any file.
   caps=()
-  setpriv --reuid=nobody --regid=nogroup --clear-groups test -r "$0" ||
+  setpriv --reuid=nobody --regid=nogroup --clear-groups test -r "$here/${0##*/}" ||
     caps=(--inh-caps +dac_read_search --ambient-caps +dac_read_search)
   # Debian's own python first: root's may live where nobody cannot read.
   exec setpriv --reuid=nobody --regid=nogroup --clear-groups "${caps[@]}" --reset-env \
@@ -44,7 +44,9 @@ if [[ -z ${on_bus:-} ]]; then
   export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/home/.config TOVINEX_SWAY_WORK=$work
   mkdir -p "$XDG_CONFIG_HOME/waybar"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
-  dbus-run-session --config-file="$here/../tests/tray/session-bus.conf" -- "$0" --on-bus "${options[@]}" "$@"
+  # The bus daemon drops any capability, so it reads its copy.
+  cp "$here/../tests/tray/session-bus.conf" "$work/session-bus.conf"
+  dbus-run-session --config-file="$work/session-bus.conf" -- "$0" --on-bus "${options[@]}" "$@"
   exit
 fi
 
