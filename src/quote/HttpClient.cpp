@@ -5,13 +5,12 @@
 #include <QNetworkProxy>
 #include <QTcpSocket>
 
-#include <sys/socket.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <functional>
 #include <string_view>
 #include <utility>
+
+#include "ConnectionQuiet.h"
 
 namespace tovinex {
 
@@ -122,18 +121,10 @@ void HttpClient::Cancel() {
 }
 
 // A kept connection may have been closed by the server since the last
-// response, or hold bytes nobody asked for; either way it is replaced. Qt
-// learns of the close only when the event loop gets to it, so the socket is
-// asked directly, without reading from it.
+// response, or hold bytes nobody asked for; either way it is replaced.
 bool HttpClient::KeptConnectionUsable() const {
-  if (socket_ == nullptr || socket_->state() != QAbstractSocket::ConnectedState ||
-      socket_->bytesAvailable() > 0) {
-    return false;
-  }
-  char byte = 0;
-  const auto peeked =
-      ::recv(static_cast<int>(socket_->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-  return peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  return socket_ != nullptr && socket_->state() == QAbstractSocket::ConnectedState &&
+         socket_->bytesAvailable() == 0 && ConnectionQuiet(socket_->socketDescriptor());
 }
 
 void HttpClient::Connect(const QHostInfo& host) {

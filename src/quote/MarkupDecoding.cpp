@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -39,9 +39,12 @@ class Matcher {
 }  // namespace
 
 std::string ReplaceAll(std::string text, std::string_view search, std::string_view repl) {
-  // Most rows find nothing in a body; glibc's memmem says so far faster than
+  // Most rows find nothing in a body; Horspool's skips say so far faster than
   // std::string_view::find when the text is full of the search's first byte.
-  if (search.empty() || !memmem(text.data(), text.size(), search.data(), search.size())) return text;
+  if (search.empty() ||
+      std::search(text.begin(), text.end(), std::boyer_moore_horspool_searcher(search.begin(), search.end())) ==
+          text.end())
+    return text;
   if (repl.size() >= search.size() || search.size() > 250)
     throw std::invalid_argument(
         "ReplaceAll: replacement must be shorter than a search text of at most 250 bytes");

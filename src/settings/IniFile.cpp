@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -71,6 +72,9 @@ void IniFile::WriteBool(std::string_view section, std::string_view key, bool val
   WriteString(section, key, value ? "1" : "0");
 }
 
-void IniFile::FailWrite() const { throw std::runtime_error("Unable to write to " + fileName_.toStdString()); }
+// The path as the system writes it: backslashes on Windows.
+void IniFile::FailWrite() const {
+  throw std::runtime_error("Unable to write to " + QDir::toNativeSeparators(fileName_).toStdString());
+}
 
 }  // namespace tovinex

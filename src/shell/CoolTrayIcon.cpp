@@ -1,10 +1,6 @@
 #include "CoolTrayIcon.h"
 
 #include <QAction>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QEvent>
 #include <QMessageBox>
 #include <QTimer>
@@ -18,28 +14,9 @@ namespace {
 
 constexpr int kMaxBalloonSeconds = 255;
 
-// Qt puts the icon on a StatusNotifier tray exactly when the watcher says a
-// host is registered, and asks once per process, when the first tray icon is
-// made; the same question, asked at the same moment, gives the same answer.
-bool StatusNotifierHostRegistered() {
-  const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
-  const QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected() || !bus.interface()->isServiceRegistered(watcher)) return false;
-  QDBusMessage get = QDBusMessage::createMethodCall(watcher, QStringLiteral("/StatusNotifierWatcher"),
-                                                    QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                    QStringLiteral("Get"));
-  get << watcher << QStringLiteral("IsStatusNotifierHostRegistered");
-  const QDBusMessage reply = bus.call(get, QDBus::Block, 3000);
-  return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-         reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
-}
-
 // A Wayland session has no XEmbed trays: one that holds no StatusNotifier
 // tray yet may get one later.
 bool WaylandSession() { return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }
-
-const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
-const QString kWatcherInterface = QStringLiteral("org.kde.StatusNotifierWatcher");
 
 }  // namespace
 
@@ -50,10 +27,11 @@ CoolTrayIcon::CoolTrayIcon(QObject* parent)
       hint_(QStringLiteral("Kvotarium copypaster")) {
   // Listening before asking, so that a tray registering in between is heard.
   const bool wayland = WaylandSession();
-  if (wayland)
-    QDBusConnection::sessionBus().connect(QString(), kWatcherPath, kWatcherInterface,
-                                          QStringLiteral("StatusNotifierHostRegistered"), this,
-                                          SLOT(OnStatusNotifierHostRegistered()));
+  if (wayland) {
+    hostWatch_ = std::make_unique<StatusNotifierHostWatch>();
+    connect(hostWatch_.get(), &StatusNotifierHostWatch::Registered, this,
+            &CoolTrayIcon::OnStatusNotifierHostRegistered);
+  }
   statusNotifierTray_ = StatusNotifierHostRegistered();
   if (statusNotifierTray_ || !wayland) {
     MakeIcon();
@@ -82,9 +60,7 @@ void CoolTrayIcon::UseBalloon(std::unique_ptr<BalloonBackend> balloon) {
 
 void CoolTrayIcon::OnStatusNotifierHostRegistered() {
   if (icon_ || !StatusNotifierHostRegistered()) return;
-  QDBusConnection::sessionBus().disconnect(QString(), kWatcherPath, kWatcherInterface,
-                                           QStringLiteral("StatusNotifierHostRegistered"), this,
-                                           SLOT(OnStatusNotifierHostRegistered()));
+  hostWatch_.reset();
   statusNotifierTray_ = true;
   MakeIcon();
 }
@@ -127,7 +103,7 @@ void CoolTrayIcon::SetIconVisible(bool visible) {
 // tray not yet started, holds nothing.
 bool CoolTrayIcon::Docked() const {
   if (!icon_) return false;
-  return statusNotifierTray_ ? StatusNotifierHostRegistered() : QSystemTrayIcon::isSystemTrayAvailable();
+  return statusNotifierTray_ ? StatusNotifierHostRegistered() : SystemTrayAvailable();
 }
 
 void CoolTrayIcon::SetMainForm(QWidget* form) {

@@ -12,6 +12,7 @@
 
 #include "BalloonBackend.h"
 #include "CoolTrayIconImages.h"
+#include "StatusNotifierHost.h"
 #include "TrayPort.h"
 
 namespace tovinex {
@@ -86,10 +87,8 @@ class CoolTrayIcon : public QObject, public TrayPort {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
- private slots:
-  void OnStatusNotifierHostRegistered();
-
  private:
+  void OnStatusNotifierHostRegistered();
   // Qt settles which kind of tray an icon goes to when the first one is
   // made, for the whole run: made only once a tray is there to take it.
   void MakeIcon();
@@ -99,6 +98,7 @@ class CoolTrayIcon : public QObject, public TrayPort {
   void TellNoTray();
 
   bool statusNotifierTray_ = false;
+  std::unique_ptr<StatusNotifierHostWatch> hostWatch_;  // while the icon waits for a tray
   std::array<QIcon, kTrayImageCount> faces_;
   std::unique_ptr<QSystemTrayIcon> icon_;    // null while waiting for a tray
   std::unique_ptr<BalloonBackend> balloon_;  // may refer to icon_; null where nothing can show one

@@ -3,14 +3,15 @@
 #include <QString>
 #include <array>
 
+#include "FaceIcon.h"
+
 namespace tovinex {
 
 QIcon TrayImageIcon(TrayImage image) {
-  static const std::array<const char*, kTrayImageCount> kFiles = {":/faces/idle.svg", ":/faces/newquote.svg",
-                                                                  ":/faces/failure.svg", ":/faces/busy.svg"};
-  return QIcon(QString::fromLatin1(kFiles.at(static_cast<std::size_t>(image))));
+  static const std::array<const char*, kTrayImageCount> kFaces = {"idle", "newquote", "failure", "busy"};
+  return FaceIcon(QString::fromLatin1(kFaces.at(static_cast<std::size_t>(image))));
 }
 
-QIcon ApplicationIcon() { return QIcon(QStringLiteral(":/faces/tovinex.svg")); }
+QIcon ApplicationIcon() { return FaceIcon(QStringLiteral("tovinex")); }
 
 }  // namespace tovinex

@@ -1,6 +1,5 @@
 #pragma once
-// The program's pictures, drawn from SVG at whatever size and scale the
-// desktop asks for.
+// The program's pictures, the faces of the tray and the program's own icon.
 
 #include <QIcon>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Copying the last quote to the clipboard, as text a chat program takes: CR LF
-// line ends, Unicode.
+// line ends, and Cyrillic letters whatever the system's own code page.
 
 #include <memory>
 #include <string>
@@ -13,8 +13,10 @@ namespace tovinex {
 // lone carriage returns. A CR LF gets a second line feed; lone line feeds stay.
 std::string WithCrLf(std::string text);
 
-// The desktop clipboard, taking Windows-1251 text. The platform has no
-// code-page tag for clipboard text, so the text goes over as Unicode.
+// The desktop clipboard, taking Windows-1251 text. On Windows the bytes go as
+// CF_TEXT tagged with the Russian locale (CF_LOCALE 1049), from which Windows
+// itself gives Unicode readers the right letters; a clipboard without such a
+// tag gets the text as Unicode.
 class TRusClipboard {
  public:
   TRusClipboard();
@@ -26,9 +28,9 @@ class TRusClipboard {
   void SetAsText(const std::string& text);
 
  private:
-  // A Wayland session's clipboard, reached once on the first copy.
-  std::unique_ptr<class DataControlClipboard> wayland_;
-  bool waylandTried_ = false;
+  // What the platform's clipboard keeps from one copy to the next.
+  struct Platform;
+  std::unique_ptr<Platform> platform_;
 };
 
 // The copy command of the balloon click and the tray menu: LastQuote up to

@@ -1,24 +1,57 @@
 # The tray icon, its faces and balloons, and the clipboard.
 add_library(tovinex_tray STATIC
-  BalloonBackend.cpp BalloonBackend.h
+  BalloonBackend.h
   BalloonText.cpp BalloonText.h
   CoolTrayIcon.cpp CoolTrayIcon.h
   CoolTrayIconImages.cpp CoolTrayIconImages.h
-  DBusNotificationBalloon.cpp DBusNotificationBalloon.h
+  FaceIcon.h
   QtBalloon.cpp QtBalloon.h
-  RusClipboard.cpp RusClipboard.h)
+  RusClipboard.cpp RusClipboard.h
+  StatusNotifierHost.h)
 target_include_directories(tovinex_tray PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(tovinex_tray
-  PUBLIC Qt6::Widgets Qt6::DBus Qt6::Svg tovinex_quote_core
-  PRIVATE tovinex_options)
-# The SVG icon engine draws them at any size; it comes with Qt's SVG module.
-qt_add_resources(tovinex_tray tovinex_faces
-  PREFIX /faces
-  BASE faces
-  FILES faces/idle.svg faces/newquote.svg faces/failure.svg faces/busy.svg faces/tovinex.svg)
-# A Wayland session's clipboard, through the compositor's clipboard tool
-# protocol.
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+target_link_libraries(tovinex_tray PUBLIC Qt6::Widgets tovinex_quote_core PRIVATE tovinex_options)
+
+set(faces idle newquote failure busy tovinex)
+if(WIN32)
+  # The shell's balloons and clipboard; no session bus.
+  target_sources(tovinex_tray PRIVATE
+    BalloonBackendShell.cpp
+    FaceIconRendered.cpp
+    RusClipboardWithLocale.cpp
+    StatusNotifierHostNone.cpp)
+  # There is no SVG engine for Windows here: the faces are rendered at build
+  # time at the sizes of small icons at 100 to 250 % and of larger ones.
+  find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+  set(face_pngs)
+  foreach(face IN LISTS faces)
+    foreach(size 16 20 24 32 40 48 64 128)
+      set(png ${CMAKE_CURRENT_BINARY_DIR}/faces/${face}/${size}.png)
+      add_custom_command(
+        OUTPUT ${png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/faces/${face}
+        COMMAND ${RSVG_CONVERT} --width=${size} --height=${size} --output=${png}
+                ${CMAKE_CURRENT_SOURCE_DIR}/faces/${face}.svg
+        DEPENDS faces/${face}.svg
+        VERBATIM)
+      list(APPEND face_pngs ${png})
+    endforeach()
+  endforeach()
+  qt_add_resources(tovinex_tray tovinex_faces PREFIX /faces BASE ${CMAKE_CURRENT_BINARY_DIR}/faces FILES ${face_pngs})
+else()
+  # Notifications and the StatusNotifier tray speak D-Bus.
+  target_sources(tovinex_tray PRIVATE
+    BalloonBackendNotifications.cpp
+    DBusNotificationBalloon.cpp DBusNotificationBalloon.h
+    FaceIconScalable.cpp
+    RusClipboardAsUnicode.cpp
+    StatusNotifierHostOnBus.cpp)
+  target_link_libraries(tovinex_tray PUBLIC Qt6::DBus Qt6::Svg)
+  # The SVG icon engine draws them at any size; it comes with Qt's SVG module.
+  list(TRANSFORM faces REPLACE "(.+)" "faces/\\1.svg" OUTPUT_VARIABLE face_svgs)
+  qt_add_resources(tovinex_tray tovinex_faces PREFIX /faces BASE faces FILES ${face_svgs})
+
+  # A Wayland session's clipboard, through the compositor's clipboard tool
+  # protocol.
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(WaylandClient REQUIRED IMPORTED_TARGET wayland-client)
   pkg_get_variable(WAYLAND_SCANNER wayland-scanner wayland_scanner)

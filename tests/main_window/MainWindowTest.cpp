@@ -1,7 +1,7 @@
 // The settings window as the program's hub: its controls and menus, the first
 // activation, the schedule, pausing, copying and the way out.
 #include <QCheckBox>
-#include <QClipboard>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,14 +14,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "BusService.h"
 #include "Cp1251.h"
-#include "FakeStatusNotifierWatcher.h"
 #include "ModalBoxDriver.h"
-#include "PrivateSessionBus.h"
+#include "PastedText.h"
 #include "ScriptedServer.h"
 #include "SpinEdit.h"
 #include "TApplication.h"
+#include "TrayForTests.h"
 #include "Unit1.h"
 
 namespace tovinex {
@@ -125,7 +124,7 @@ void MainWindowTest::StartAndFirstCheck() {
 
 void MainWindowTest::StartHeldCheck() {
   StartAndFirstCheck();
-  QGuiApplication::clipboard()->clear();
+  test::ClearClipboard();
   site_->AnswerEveryRequest(QuotePage("two"));
   site_->HoldAnswers();
   faces_.clear();
@@ -360,13 +359,13 @@ void MainWindowTest::balloonClickAndMenuCopyTheQuote() {
   StartAndFirstCheck();
   QCOMPARE(form_->CoolTrayIcon1.IconIndex(), int(NewQuoteImage));
   emit form_->CoolTrayIcon1.BalloonHintClick();
-  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<nick> one\r\nдва"));
+  QCOMPARE(test::PastedText(), QStringLiteral("<nick> one\r\nдва"));
   QCOMPARE(form_->CoolTrayIcon1.IconIndex(), int(IdleImage));
 
-  QGuiApplication::clipboard()->clear();
+  test::ClearClipboard();
   form_->CoolTrayIcon1.SetIconIndex(NewQuoteImage);
   form_->N5->trigger();
-  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<nick> one\r\nдва"));
+  QCOMPARE(test::PastedText(), QStringLiteral("<nick> one\r\nдва"));
   QCOMPARE(form_->CoolTrayIcon1.IconIndex(), int(IdleImage));
   QCOMPARE(form_->Check.LastQuote, std::string("<nick> one\r\xE4\xE2\xE0"));  // unchanged
 }
@@ -412,7 +411,7 @@ void MainWindowTest::commandsDuringACheckRunInOrderWhenItEnds() {
   // Held: nothing has happened yet.
   QCOMPARE(faces_, QList<int>{BusyImage});
   QCOMPARE(form_->N1->text(), QStringLiteral("Отключить"));
-  QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+  QCOMPARE(test::PastedText(), QString());
   QVERIFY(form_->Timer1.Enabled());
 
   site_->ReleaseAnswers();
@@ -420,7 +419,7 @@ void MainWindowTest::commandsDuringACheckRunInOrderWhenItEnds() {
   QTest::qWait(50);  // time for anything still to come
   QTEST(faces_, "faces");
   QTEST(form_->N1->text(), "pauseItem");
-  QTEST(QGuiApplication::clipboard()->text(), "clipboard");
+  QTEST(test::PastedText(), "clipboard");
   QTEST(form_->Timer1.Enabled(), "timerOn");
   QTEST(static_cast<int>(site_->requests().size()), "requests");
 }
@@ -566,7 +565,7 @@ void MainWindowTest::aRefusedSaveShowsTheErrorBoxAndKeepsRunning() {
   answerer.start(10);
   form_->close();
   QTRY_VERIFY(!shown.isEmpty());
-  QCOMPARE(shown, "Unable to write to " + unwritable + ".");
+  QCOMPARE(shown, "Unable to write to " + QDir::toNativeSeparators(unwritable) + ".");
   QCOMPARE(caption, QStringLiteral("Kvotarium копипастер"));
   QVERIFY(form_->isVisible());
   QVERIFY(form_->Check.CheckQuote());  // still checking
@@ -576,14 +575,14 @@ void MainWindowTest::aRefusedSaveShowsTheErrorBoxAndKeepsRunning() {
 
 int main(int argc, char* argv[]) {
   // A tray for the window to hide in.
-  const tovinex::test::PrivateSessionBus bus;
+  tovinex::test::TrayForTests tray;
   tovinex::TApplication app(argc, argv);
-  const tovinex::test::BusService tray(QStringLiteral("org.kde.StatusNotifierWatcher"),
-                                       QStringLiteral("/StatusNotifierWatcher"),
-                                       new tovinex::test::FakeStatusNotifierWatcher(true));
+  tray.Start();
   app.SetTitle(QStringLiteral("Kvotarium копипастер"));
   tovinex::MainWindowTest test;
-  return QTest::qExec(&test, argc, argv);
+  const int result = QTest::qExec(&test, argc, argv);
+  tray.Stop();
+  return result;
 }
 
 #include "MainWindowTest.moc"

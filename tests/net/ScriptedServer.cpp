@@ -3,10 +3,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <stdexcept>
+
+#include "ResetOnClose.h"
 
 namespace tovinex {
 
@@ -156,9 +156,7 @@ void ScriptedServer::Flood(QTcpSocket* socket, const std::string& filler) {
 void ScriptedServer::End(QTcpSocket* socket, const Reply& reply) {
   if (reply.reset) {
     socket->flush();
-    // A close with a zero linger time sends a reset instead of the orderly end.
-    const ::linger now{1, 0};
-    ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    ResetOnClose(socket->socketDescriptor());
     socket->abort();
   } else if (reply.close) {
     socket->disconnectFromHost();

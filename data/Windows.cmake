@@ -1,0 +1,61 @@
+# Tovinex for Windows: the program with its icon, version resource and
+# manifest; the folder it installs as, which runs from anywhere (the program,
+# the DLLs it imports, Qt's platform and style plugins); the zip of that
+# folder and a per-user installer: `cpack` in the build folder.
+set_target_properties(Tovinex PROPERTIES WIN32_EXECUTABLE ON)
+
+# The icon of Explorer, the taskbar and the title bar, at the sizes Windows
+# asks for; the largest is kept as PNG, as Windows reads it.
+find_program(ICOTOOL icotool REQUIRED)
+set(ico ${CMAKE_CURRENT_BINARY_DIR}/Tovinex.ico)
+set(ico_pngs)
+foreach(size 16 24 32 48 64 256)
+  set(png ${CMAKE_CURRENT_BINARY_DIR}/ico/${size}.png)
+  add_custom_command(
+    OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/ico
+    COMMAND ${RSVG_CONVERT} --width=${size} --height=${size} --output=${png} ${app_icon}
+    DEPENDS ${app_icon}
+    VERBATIM)
+  list(APPEND ico_pngs ${png})
+endforeach()
+list(POP_BACK ico_pngs largest)
+add_custom_command(
+  OUTPUT ${ico}
+  COMMAND ${ICOTOOL} --create --output=${ico} ${ico_pngs} --raw=${largest}
+  DEPENDS ${ico_pngs} ${largest}
+  COMMENT "Making the application icon"
+  VERBATIM)
+add_custom_target(tovinex_windows_icon DEPENDS ${ico})
+add_dependencies(Tovinex tovinex_windows_icon)
+
+set(manifest ${CMAKE_CURRENT_SOURCE_DIR}/windows/Tovinex.manifest)
+configure_file(windows/Tovinex.rc.in Tovinex.rc @ONLY)
+target_sources(Tovinex PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/Tovinex.rc)
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/Tovinex.rc TARGET_DIRECTORY Tovinex
+                            PROPERTIES OBJECT_DEPENDS "${ico};${manifest}")
+
+# Qt finds its plugins in these folders beside the program.
+install(TARGETS Tovinex RUNTIME DESTINATION .)
+install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
+install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+install(CODE "set(dll_dirs \"${TOVINEX_WINDOWS_DLL_DIRS}\")
+              set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
+              set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
+              set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${CMAKE_OBJDUMP}\")
+              set(strip \"${CMAKE_STRIP}\")")
+install(SCRIPT windows/InstallDlls.cmake)
+
+set(CPACK_PACKAGE_NAME Tovinex)
+set(CPACK_PACKAGE_VENDOR "Tovinex developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Tray notifier for the Kvotarium quote site")
+set(CPACK_SYSTEM_NAME win64)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY Tovinex)
+set(CPACK_GENERATOR ZIP NSIS)
+set(CPACK_STRIP_FILES ON)
+# The zip holds the folder Tovinex; the installer is our own, per user.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/windows/CPackGenerators.cmake)
+set(CPACK_MODULE_PATH ${CMAKE_CURRENT_SOURCE_DIR}/windows)
+set(CPACK_NSIS_MUI_ICON ${ico})
+set(CPACK_NSIS_MUI_UNIICON ${ico})
+include(CPack)

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Cross-builds Tovinex for Windows on Debian 12: installs what is missing,
+# builds the Windows toolchain once per machine (scripts/windows-toolchain.sh),
+# then builds and packages. Quiet and quick when everything is already there.
+#   scripts/build-windows.sh [build-dir] [extra cmake arguments...]
+# Makes <build-dir>/portable/Tovinex/ (runs from any folder),
+# <build-dir>/Tovinex-<version>-win64.zip of it and the per-user installer
+# <build-dir>/Tovinex-<version>-win64.exe.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  # build and packaging
+  cmake ninja-build node-llhttp librsvg2-bin icoutils nsis zip
+  # the tests under Wine
+  wine wine64 xvfb xauth x11-utils openbox trayer xdotool xclip imagemagick python3 fonts-dejavu-core
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "build-windows: installing ${missing[*]}"
+  sudo=""
+  ((EUID == 0)) || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+toolchain=$(scripts/windows-toolchain.sh)
+
+build=${1:-build-windows}
+shift || true
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain/lib/cmake/Qt6/qt.toolchain.cmake" "$@" >/dev/null
+elif (($#)); then
+  cmake "$build" "$@" >/dev/null
+fi
+cmake --build "$build" --parallel
+
+rm -rf "$build/portable"
+cmake --install "$build" --prefix "$build/portable/Tovinex" --strip >/dev/null
+(cd "$build" && cpack -C Release >/dev/null)

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Builds, once per machine, what cross-building Tovinex for Windows needs and
+# Debian does not ship: Qt for Windows from Debian's own qt6-base source (the
+# version of the Linux build, whose moc, rcc and uic serve as host tools) and
+# GoogleTest for Windows from the sources of Debian's googletest package.
+# The result lives in a cache outside the build trees, named after a hash of
+# this recipe and the Qt version, so a changed recipe builds a new one.
+# Prints the toolchain's prefix; quiet when it is already there.
+#   scripts/windows-toolchain.sh
+# TOVINEX_CACHE moves the cache, TOVINEX_TOOLCHAIN_JOBS sets the build jobs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  cmake ninja-build perl dpkg-dev xz-utils qt6-base-dev qt6-base-dev-tools googletest
+  g++-mingw-w64-x86-64-posix mingw-w64-tools
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+sudo=""
+((EUID == 0)) || sudo="sudo"
+if ((${#missing[@]})); then
+  echo "windows-toolchain: installing ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+key=$( (cat "$0" && echo "$qt_version") | sha256sum | cut -c1-16)
+cache=${TOVINEX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tovinex}
+prefix=$cache/windows-toolchain-$key
+if [[ -f $prefix/.complete ]]; then
+  echo "$prefix"
+  exit 0
+fi
+
+jobs=${TOVINEX_TOOLCHAIN_JOBS:-$(nproc)}
+work=$cache/work-$key
+rm -rf "$work" "$prefix"
+mkdir -p "$work" "$prefix"
+log=$work/build.log
+: >"$log"
+echo "windows-toolchain: building Qt $qt_version and GoogleTest for Windows into $prefix (several minutes; log: $log)" >&2
+trap 'echo "windows-toolchain: failed; the end of $log:" >&2; tail -n 40 "$log" >&2' ERR
+
+# The machine's lists carry binary entries only. Source entries are derived
+# from them into a private apt configuration, leaving the machine's own as
+# they are.
+apt_dir=$work/apt
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/sources.list.d"
+: >"$apt_dir/sources.list"
+for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+  case $f in
+    *.sources) sed -E 's/^Types:.*/Types: deb-src/' "$f" >"$apt_dir/sources.list.d/${f##*/}" ;;
+    *) if [[ -f $f ]]; then sed -nE 's/^deb[[:space:]]/deb-src /p' "$f" >>"$apt_dir/sources.list"; fi ;;
+  esac
+done
+apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+  -o "Dir::State::Lists=$apt_dir/lists" -o "APT::Sandbox::User=root")
+{
+  apt-get "${apt_opts[@]}" update -qq
+  (cd "$work" && apt-get "${apt_opts[@]}" source -qq "qt6-base=$qt_version")
+} >>"$log" 2>&1
+src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
+
+cat >"$prefix/mingw-w64-x86_64.cmake" <<'EOF'
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 "${CMAKE_CURRENT_LIST_DIR}")
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+EOF
+
+# Only what Tovinex and its tests use; every third-party library bundled, as
+# none of Debian's is built for Windows. The Debian tarball lacks wintab.h,
+# and 6.4's Windows platform plugin does not build without OpenGL.
+{
+  cmake -S "$src" -B "$work/qtbase" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$prefix/mingw-w64-x86_64.cmake" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(gcc -dumpmachine)/cmake" \
+    -DQT_BUILD_TESTS=OFF -DQT_BUILD_EXAMPLES=OFF \
+    -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_dbus=OFF \
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
+    -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
+    -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF \
+    -DFEATURE_system_textmarkdownreader=OFF \
+    -DFEATURE_openssl=OFF -DFEATURE_schannel=ON -DFEATURE_tabletevent=OFF
+  cmake --build "$work/qtbase" --parallel "$jobs"
+  cmake --install "$work/qtbase"
+  cmake -S /usr/src/googletest -B "$work/googletest" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$prefix/mingw-w64-x86_64.cmake" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF
+  cmake --build "$work/googletest" --parallel "$jobs"
+  cmake --install "$work/googletest"
+} >>"$log" 2>&1
+rm -rf "$work"
+touch "$prefix/.complete"
+echo "$prefix"

@@ -1,0 +1,12 @@
+#include "StatusNotifierHost.h"
+
+namespace tovinex {
+
+// The Windows notification area is the shell's own, and always there; Qt's
+// Windows platform says so too, where the offscreen one of the tests would not.
+bool StatusNotifierHostRegistered() { return false; }
+bool SystemTrayAvailable() { return true; }
+
+StatusNotifierHostWatch::StatusNotifierHostWatch(QObject* parent) : QObject(parent) {}
+
+}  // namespace tovinex

@@ -1,0 +1,66 @@
+# Included by tests/CMakeLists.txt in the Windows build.
+set(tests ${CMAKE_CURRENT_SOURCE_DIR})
+set(windows ${tests}/windows)
+
+# Wine runs the test programs, in a prefix of this build tree's own, made
+# here once so that no test discovery waits for it.
+string(JOIN : dll_path ${TOVINEX_WINDOWS_DLL_DIRS})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${windows}/wine.sh ${CMAKE_BINARY_DIR}/wine-prefix ${dll_path})
+execute_process(COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} cmd /c exit COMMAND_ERROR_IS_FATAL ANY)
+
+# The quote core. Cp1251Test's oracle is glibc's iconv.
+add_executable(quote_core_tests
+  ${tests}/quote/ByteStringTest.cpp
+  ${tests}/quote/MarkupDecodingTest.cpp
+  ${tests}/quote/QuoteCheckTest.cpp
+  ${tests}/quote/QuoteExtractionTest.cpp)
+target_link_libraries(quote_core_tests PRIVATE tovinex_quote_core tovinex_options GTest::gtest_main)
+gtest_discover_tests(quote_core_tests DISCOVERY_TIMEOUT 60)
+
+# The HTTP client against the scripted server on loopback; the tests that
+# measure the process's memory or start nginx and Python are Linux's.
+add_library(scripted_server STATIC ${tests}/net/ScriptedServer.cpp ${tests}/net/ResetOnCloseWinsock.cpp)
+target_include_directories(scripted_server PUBLIC ${tests}/net)
+target_link_libraries(scripted_server PUBLIC Qt6::Network PRIVATE ws2_32 tovinex_options)
+add_executable(net_tests
+  ${tests}/net/BoundedCookieJarTest.cpp
+  ${tests}/net/EventLoop.cpp
+  ${tests}/net/HttpClientLifetimeTest.cpp
+  ${tests}/net/HttpClientTest.cpp
+  ${tests}/net/HttpResponseParserTest.cpp
+  ${tests}/net/NetTestMain.cpp)
+target_link_libraries(net_tests PRIVATE tovinex_http scripted_server tovinex_options GTest::gtest)
+gtest_discover_tests(net_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)
+
+# The settings: the parsers and the timer as on Linux; the file on Windows
+# paths and with Windows refusals (the Linux file tests refuse by POSIX means).
+add_executable(settings_tests
+  ${tests}/settings/IntegerTextTest.cpp
+  ${tests}/settings/ProfileTextTest.cpp
+  ${tests}/settings/WindowTimerTest.cpp
+  ${windows}/SettingsFileTest.cpp)
+target_link_libraries(settings_tests PRIVATE
+  tovinex_settings tovinex_quote_core tovinex_options GTest::gtest_main Qt6::Core Qt6::Test)
+gtest_discover_tests(settings_tests DISCOVERY_TIMEOUT 60)
+
+# The desktop widgets and the main window on the offscreen platform.
+foreach(name SpinEditTest AboutWindowTest ExitConfirmationTest ApplicationTest CursorBlinkTimeoutTest)
+  add_executable(${name} ${tests}/shell/${name}.cpp)
+  target_link_libraries(${name} PRIVATE tovinex_widgets tovinex_options Qt6::Test)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endforeach()
+add_executable(main_window_tests ${tests}/main_window/MainWindowTest.cpp ${tests}/main_window/TrayForTestsShell.cpp
+                                 ${windows}/PastedTextWin32.cpp)
+target_include_directories(main_window_tests PRIVATE ${tests}/shell)
+target_link_libraries(main_window_tests PRIVATE tovinex_shell scripted_server tovinex_options Qt6::Test)
+add_test(NAME main_window_tests COMMAND main_window_tests)
+# Wine's clipboard is one for the whole prefix.
+set_tests_properties(main_window_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120
+                                                  RESOURCE_LOCK windows_clipboard)
+
+# The balloon texts, and the clipboard as Windows programs read it.
+add_executable(tray_tests ${tests}/tray/BalloonTextTest.cpp ${windows}/ClipboardWithLocaleTest.cpp)
+target_include_directories(tray_tests PRIVATE ${tests}/tray)
+target_link_libraries(tray_tests PRIVATE tovinex_tray tovinex_options GTest::gtest_main)
+gtest_discover_tests(tray_tests DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK windows_clipboard)

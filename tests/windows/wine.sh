@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine, in a Wine prefix of the build tree's own
+# (made on first use, never the user's), with the DLLs of the given folders
+# on its path.
+#   wine.sh PREFIX DLL_FOLDERS PROGRAM [ARGS...]    DLL_FOLDERS: a:b:c
+set -euo pipefail
+prefix=$1
+folders=$2
+shift 2
+
+export WINEPREFIX=$prefix
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono or Gecko: nothing here needs .NET or HTML, and Wine would ask for them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+WINEPATH=""
+IFS=: read -ra dirs <<<"$folders"
+for dir in "${dirs[@]}"; do WINEPATH+="${WINEPATH:+;}Z:$dir"; done
+export WINEPATH
+
+if [[ ! -f $prefix/.made ]]; then
+  mkdir -p "$(dirname "$prefix")"
+  (
+    flock 9
+    if [[ ! -f $prefix/.made ]]; then
+      rm -rf "$prefix"
+      DISPLAY="" wineboot --init >/dev/null 2>&1
+      wineserver --wait
+      touch "$prefix/.made"
+    fi
+  ) 9>"$prefix.lock"
+fi
+exec wine "$@"
