@@ -64,3 +64,26 @@ add_executable(tray_tests ${tests}/tray/BalloonTextTest.cpp ${windows}/Clipboard
 target_include_directories(tray_tests PRIVATE ${tests}/tray)
 target_link_libraries(tray_tests PRIVATE tovinex_tray tovinex_options GTest::gtest_main)
 gtest_discover_tests(tray_tests DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK windows_clipboard)
+
+# The packaged program under Wine, each run on a virtual desktop and in a
+# Wine prefix of its own: the folder, the zip and the installer that
+# scripts/build-windows.sh makes. The program's run needs a build aimed at
+# the sample site on loopback, and the site built for Linux.
+# Static, so that it runs in any prefix without the MinGW DLLs.
+add_executable(windows_side ${windows}/WindowsSide.cpp)
+target_link_libraries(windows_side PRIVATE tovinex_options)
+target_link_options(windows_side PRIVATE -static)
+set(TOVINEX_SAMPLE_SITE "" CACHE FILEPATH "The sample site built for Linux, for the Windows build's end-to-end test")
+set(on_desktop ${PROJECT_SOURCE_DIR}/scripts/with-desktop.sh python3 -B ${windows}/tovinex_windows_e2e.py)
+set(artifacts ${CMAKE_BINARY_DIR}/e2e-artifacts)
+if(TOVINEX_SAMPLE_SITE AND TOVINEX_SITE_HOST STREQUAL "127.0.0.1")
+  add_test(NAME e2e_windows_program
+           COMMAND ${on_desktop} program --portable ${CMAKE_BINARY_DIR}/portable/Tovinex
+                   --side $<TARGET_FILE:windows_side> --site ${TOVINEX_SAMPLE_SITE} --port ${TOVINEX_SITE_PORT}
+                   --artifacts ${artifacts}/program)
+  set_tests_properties(e2e_windows_program PROPERTIES LABELS desktop TIMEOUT 300)
+endif()
+set(package ${CMAKE_BINARY_DIR}/Tovinex-${PROJECT_VERSION}-win64)
+add_test(NAME e2e_windows_packages
+         COMMAND ${on_desktop} packages --zip ${package}.zip --installer ${package}.exe --artifacts ${artifacts}/packages)
+set_tests_properties(e2e_windows_packages PROPERTIES LABELS desktop TIMEOUT 300)
