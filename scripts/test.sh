@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test; then builds everything again with
 # AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer and runs
-# every test under them.
+# every test under them; then cross-builds the Windows program, aimed at the
+# Linux build's sample site, and runs its tests under Wine on a virtual
+# desktop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 600
 scripts/test-sanitized.sh build-sanitized
+scripts/build-windows.sh build-windows -DTOVINEX_SITE_HOST=127.0.0.1 -DTOVINEX_SITE_PORT=18471 \
+  -DTOVINEX_SAMPLE_SITE="$PWD/build/tools/kvotarium-sample-site"
+scripts/with-desktop.sh ctest --test-dir build-windows --output-on-failure --parallel "$(nproc)" --timeout 600

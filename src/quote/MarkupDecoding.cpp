@@ -42,8 +42,8 @@ std::string ReplaceAll(std::string text, std::string_view search, std::string_vi
   // Most rows find nothing in a body; Horspool's skips say so far faster than
   // std::string_view::find when the text is full of the search's first byte.
   if (search.empty() ||
-      std::search(text.begin(), text.end(), std::boyer_moore_horspool_searcher(search.begin(), search.end())) ==
-          text.end())
+      std::search(text.begin(), text.end(),
+                  std::boyer_moore_horspool_searcher(search.begin(), search.end())) == text.end())
     return text;
   if (repl.size() >= search.size() || search.size() > 250)
     throw std::invalid_argument(

@@ -15,8 +15,8 @@ constexpr LCID kRussian = 1049;
 
 // The clipboard's owner: a message-only window of the process, made once.
 HWND OwnerWindow() {
-  static const HWND window =
-      CreateWindowExW(0, L"STATIC", L"Tovinex clipboard", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  static const HWND window = CreateWindowExW(0, L"STATIC", L"Tovinex clipboard", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                             nullptr, nullptr, nullptr);
   return window;
 }
 

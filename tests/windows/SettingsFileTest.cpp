@@ -52,7 +52,8 @@ TEST_F(SettingsFileTest, AFileAnotherProgramHoldsRefusesTheSaveWithItsBackslashP
   SaveSettings(path_, {});
   const std::string old = ReadBytes(path_);
   const std::wstring file = QDir::toNativeSeparators(path_).toStdWString();
-  HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE held =
+      CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   try {
     SaveSettings(path_, {30, true, true});
