@@ -28,13 +28,16 @@ if ((${#missing[@]})); then
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-toolchain=$(scripts/windows-toolchain.sh)
+toolchain=$(scripts/windows-toolchain.sh)/lib/cmake/Qt6/qt.toolchain.cmake
 
 build=${1:-build-windows}
 shift || true
+# A tree configured with another toolchain (an older recipe) starts afresh.
+if [[ -f "$build/CMakeCache.txt" ]] && ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$toolchain" "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain/lib/cmake/Qt6/qt.toolchain.cmake" "$@" >/dev/null
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" "$@" >/dev/null
 elif (($#)); then
   cmake "$build" "$@" >/dev/null
 fi

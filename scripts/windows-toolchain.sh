@@ -9,6 +9,7 @@
 #   scripts/windows-toolchain.sh
 # TOVINEX_CACHE moves the cache, TOVINEX_TOOLCHAIN_JOBS sets the build jobs.
 set -euo pipefail
+recipe=$(realpath "$0")
 cd "$(dirname "$0")/.."
 
 packages=(
@@ -29,9 +30,13 @@ if ((${#missing[@]})); then
 fi
 
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
-key=$( (cat "$0" && echo "$qt_version") | sha256sum | cut -c1-16)
+key=$( (cat "$recipe" && echo "$qt_version") | sha256sum | cut -c1-16)
 cache=${TOVINEX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tovinex}
 prefix=$cache/windows-toolchain-$key
+mkdir -p "$cache"
+# One build at a time; a second caller waits for it and then uses it.
+exec 9>"$prefix.lock"
+flock 9
 if [[ -f $prefix/.complete ]]; then
   echo "$prefix"
   exit 0

@@ -6,7 +6,6 @@ set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 
 # Windows names are matched without regard to case, and CMake looks for them
 # in lower case: the folders are seen through links named so.
-set(lookup ${CMAKE_CURRENT_BINARY_DIR}/dll-lookup)
 file(REMOVE_RECURSE ${lookup})
 file(MAKE_DIRECTORY ${lookup})
 foreach(dir IN LISTS dll_dirs)

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "ContainsBytes.h"
 
 namespace tovinex {
 
@@ -39,12 +40,8 @@ class Matcher {
 }  // namespace
 
 std::string ReplaceAll(std::string text, std::string_view search, std::string_view repl) {
-  // Most rows find nothing in a body; Horspool's skips say so far faster than
-  // std::string_view::find when the text is full of the search's first byte.
-  if (search.empty() ||
-      std::search(text.begin(), text.end(),
-                  std::boyer_moore_horspool_searcher(search.begin(), search.end())) == text.end())
-    return text;
+  // Most rows find nothing in a body.
+  if (search.empty() || !ContainsBytes(text, search)) return text;
   if (repl.size() >= search.size() || search.size() > 250)
     throw std::invalid_argument(
         "ReplaceAll: replacement must be shorter than a search text of at most 250 bytes");

@@ -247,6 +247,17 @@ def start_dunst(processes, work):
         raise Failure("another notification server holds the session bus's name")
 
 
+def tray_host(window_id):
+    """The trayer window the window is embedded in, or None."""
+    root = desktop.root_window()
+    ancestor = desktop.parent_of(window_id)
+    while ancestor and ancestor != root:
+        if '"trayer"' in desktop.wm_class(ancestor):
+            return ancestor
+        ancestor = desktop.parent_of(ancestor)
+    return None
+
+
 class Run:
     def __init__(self, options, processes, work, artifacts):
         self.options = options
@@ -268,18 +279,9 @@ class Run:
 
     # The program's windows, looked at from outside.
 
-    def tray_host(self, window_id):
-        root = desktop.root_window()
-        ancestor = desktop.parent_of(window_id)
-        while ancestor and ancestor != root:
-            if '"trayer"' in desktop.wm_class(ancestor):
-                return ancestor
-            ancestor = desktop.parent_of(ancestor)
-        return None
-
     def embedded_icon(self):
         for window in desktop.windows_of(self.process.pid):
-            host = self.tray_host(window.id)
+            host = tray_host(window.id)
             if host:
                 return window, host
         return None

@@ -4,9 +4,12 @@
 //   windows_side balloon-click   tells the tray icon of the running Qt program
 //                                that its balloon was clicked, as the shell
 //                                does (Wine's balloons do not)
+//   windows_side context-menu X Y  tells it that the user asked for its menu
+//                                at X, Y, as the shell does on a right click
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -46,20 +49,24 @@ int PrintClipboard() {
   return 0;
 }
 
-int ClickBalloon() {
+// The shell's callback in the form of NOTIFYICON_VERSION_4: the event in the
+// low word, the icon's id (Qt's is 0) in the high one, the point in wParam.
+int SendTrayEvent(UINT event, WPARAM point) {
   // A message-only window, where Qt makes it one.
   HWND tray = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, kTrayWindowTitle);
   if (!tray) tray = FindWindowW(nullptr, kTrayWindowTitle);
   if (!tray) return 2;
-  return PostMessageW(tray, kTrayCallback, 0, MAKELPARAM(kBalloonUserClick, 0)) ? 0 : 2;
+  return PostMessageW(tray, kTrayCallback, point, MAKELPARAM(event, 0)) ? 0 : 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string command = argc == 2 ? argv[1] : "";
+  const std::string command = argc >= 2 ? argv[1] : "";
   if (command == "clipboard") return PrintClipboard();
-  if (command == "balloon-click") return ClickBalloon();
-  std::fprintf(stderr, "usage: windows_side clipboard | balloon-click\n");
+  if (command == "balloon-click") return SendTrayEvent(kBalloonUserClick, 0);
+  if (command == "context-menu" && argc == 4)
+    return SendTrayEvent(WM_CONTEXTMENU, MAKEWPARAM(std::atoi(argv[2]), std::atoi(argv[3])));
+  std::fprintf(stderr, "usage: windows_side clipboard | balloon-click | context-menu X Y\n");
   return 1;
 }

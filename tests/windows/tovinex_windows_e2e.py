@@ -37,7 +37,7 @@ import tovinex_e2e  # puts tests/desktop on the path too
 import desktop
 import quote_oracle
 from desktop import Failure, wait_for
-from tovinex_e2e import HELD_TEXT, QUIET, REST, SAVED_SETTINGS, STEP, log
+from tovinex_e2e import HELD_TEXT, QUIET, REST, SAVED_SETTINGS, STEP, log, tray_host
 
 # Where users keep programs: a space and Cyrillic letters in the path.
 FOLDER = "Мои программы"
@@ -77,21 +77,12 @@ def explorer_windows():
     return [w for w in desktop.search("--classname", "explorer.exe") if w.exists and w.viewable]
 
 
-def tray_host(window_id):
-    root = desktop.root_window()
-    ancestor = desktop.parent_of(window_id)
-    while ancestor and ancestor != root:
-        if '"trayer"' in desktop.wm_class(ancestor):
-            return ancestor
-        ancestor = desktop.parent_of(ancestor)
-    return None
-
-
 class Program:
     """One run of a Tovinex.exe under Wine."""
 
-    def __init__(self, wine, exe, work, artifacts):
+    def __init__(self, wine, exe, work, artifacts, side=None):
         self.wine = wine
+        self.side = side  # the test's helper
         self.exe = exe
         self.ini = os.path.splitext(exe)[0] + ".ini"
         self.work = work
@@ -148,17 +139,23 @@ class Program:
         return x, y
 
     def open_menu(self):
-        # Wine's tray now and then drops a click; it takes one that comes with
-        # the pointer moving in from elsewhere.
-        for attempt in range(6):
+        """The tray menu on a right click on the icon. Wine's tray now and then
+        passes no click on for a while; then the menu is asked for as the
+        shell asks for it, with the tray message, sent by the test's helper."""
+        for _ in range(2):
             desktop.move_pointer(*REST)
             desktop.click(*self.uncovered_icon_point(), 3)
             try:
                 menu = wait_for(self.menu, STEP / 4, "tray menu on a right click on the icon")
                 break
             except Failure:
-                if attempt == 5:
-                    raise
+                pass
+        else:
+            log("Wine's tray passed no right click on; the menu is asked for with the tray message")
+            x, y = self.icon.centre()
+            if self.wine.run(self.side, "context-menu", str(x), str(y)).returncode != 0:
+                raise Failure("the test's helper found no tray icon window of the program")
+            menu = wait_for(self.menu, STEP, "tray menu on the tray message asking for it")
         desktop.move_pointer(*REST)
         return menu
 
@@ -210,7 +207,7 @@ class ProgramRun:
         self.wine = Wine(work, processes)
         folder = os.path.join(work, FOLDER, "Tovinex")
         shutil.copytree(options.portable, folder)
-        self.program = Program(self.wine, os.path.join(folder, "Tovinex.exe"), work, artifacts)
+        self.program = Program(self.wine, os.path.join(folder, "Tovinex.exe"), work, artifacts, options.side)
         self.quote = None
         self.holder = None
 
