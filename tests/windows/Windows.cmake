@@ -48,7 +48,9 @@ foreach(name SpinEditTest AboutWindowTest ExitConfirmationTest ApplicationTest C
   add_executable(${name} ${tests}/shell/${name}.cpp)
   target_link_libraries(${name} PRIVATE tovinex_widgets tovinex_options Qt6::Test)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+  # The field's tests paste; Wine's clipboard is one for the whole prefix.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120
+                                          RESOURCE_LOCK windows_clipboard)
 endforeach()
 add_executable(main_window_tests ${tests}/main_window/MainWindowTest.cpp ${tests}/main_window/TrayForTestsShell.cpp
                                  ${windows}/PastedTextWin32.cpp)
