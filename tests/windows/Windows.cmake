@@ -85,6 +85,8 @@ if(TOVINEX_SAMPLE_SITE AND TOVINEX_SITE_HOST STREQUAL "127.0.0.1")
                    --artifacts ${artifacts}/program)
   set_tests_properties(e2e_windows_program PROPERTIES LABELS desktop TIMEOUT 300)
 endif()
+add_test(NAME windows_resources COMMAND ${windows}/check-resources.sh ${CMAKE_BINARY_DIR}/portable/Tovinex/Tovinex.exe
+                                        ${PROJECT_VERSION})
 set(package ${CMAKE_BINARY_DIR}/Tovinex-${PROJECT_VERSION}-win64)
 add_test(NAME e2e_windows_packages
          COMMAND ${on_desktop} packages --zip ${package}.zip --installer ${package}.exe --artifacts ${artifacts}/packages)
