@@ -153,6 +153,20 @@ def served_quote(port):
     return quote
 
 
+def expect_saved_and_ended(process, ini):
+    """After "Выход" and Yes: the program ends well, its settings saved byte for byte."""
+    try:
+        code = process.wait(STEP)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program still runs after \"Выход\" and Yes")
+    if code != 0:
+        raise Failure("the program ended with code %d after \"Выход\" and Yes" % code)
+    with open(ini, "rb") as file:
+        saved = file.read()
+    if saved != SAVED_SETTINGS:
+        raise Failure("settings file %r, not %r" % (saved, SAVED_SETTINGS))
+
+
 class Artifacts:
     def __init__(self, folder):
         self.folder = folder
@@ -547,16 +561,7 @@ class Run:
     def exit_saves(self):
         self.ask_exit()
         desktop.key("y")
-        try:
-            code = self.process.wait(STEP)
-        except subprocess.TimeoutExpired:
-            raise Failure("the program still runs after \"Выход\" and Yes")
-        if code != 0:
-            raise Failure("the program ended with code %d after \"Выход\" and Yes" % code)
-        with open(self.ini, "rb") as file:
-            saved = file.read()
-        if saved != SAVED_SETTINGS:
-            raise Failure("settings file %r, not %r" % (saved, SAVED_SETTINGS))
+        expect_saved_and_ended(self.process, self.ini)
         wait_for(self.tray_without_icon, STEP, "tray icon leaving the tray")
         return "\"Выход\" and Yes saved the settings beside the program, ended it and took the icon away"
 

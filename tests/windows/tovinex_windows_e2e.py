@@ -37,7 +37,7 @@ import tovinex_e2e  # puts tests/desktop on the path too
 import desktop
 import quote_oracle
 from desktop import Failure, wait_for
-from tovinex_e2e import HELD_TEXT, QUIET, REST, SAVED_SETTINGS, STEP, log, tray_host
+from tovinex_e2e import HELD_TEXT, QUIET, REST, STEP, log, tray_host
 
 # Where users keep programs: a space and Cyrillic letters in the path.
 FOLDER = "Мои программы"
@@ -185,16 +185,7 @@ class Program:
         box = wait_for(lambda: self.named("Confirm"), STEP, "exit confirmation")
         self.artifacts.screen("confirmation.png", box, margin=30)
         self.answer_confirmation("y")
-        try:
-            code = self.process.wait(STEP)
-        except subprocess.TimeoutExpired:
-            raise Failure("the program still runs after \"Выход\" and Yes")
-        if code != 0:
-            raise Failure("the program ended with code %d after \"Выход\" and Yes" % code)
-        with open(self.ini, "rb") as file:
-            saved = file.read()
-        if saved != SAVED_SETTINGS:
-            raise Failure("settings file %r, not %r" % (saved, SAVED_SETTINGS))
+        tovinex_e2e.expect_saved_and_ended(self.process, self.ini)
         return "\"Выход\" and Yes saved %s byte for byte and ended the program" % self.ini
 
 
