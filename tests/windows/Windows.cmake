@@ -43,13 +43,16 @@ target_link_libraries(settings_tests PRIVATE
   tovinex_settings tovinex_quote_core tovinex_options GTest::gtest_main Qt6::Core Qt6::Test)
 gtest_discover_tests(settings_tests DISCOVERY_TIMEOUT 60)
 
-# The desktop widgets and the main window on the offscreen platform.
+# The desktop widgets and the main window on the offscreen platform. Qt's
+# test log goes to the debugger where a program has no console, as under
+# Wine writing to a pipe; Wine's debug channel for it puts the log on stderr.
+set(qt_test_environment "QT_QPA_PLATFORM=offscreen;WINEDEBUG=-all,+debugstr")
 foreach(name SpinEditTest AboutWindowTest ExitConfirmationTest ApplicationTest CursorBlinkTimeoutTest)
   add_executable(${name} ${tests}/shell/${name}.cpp)
   target_link_libraries(${name} PRIVATE tovinex_widgets tovinex_options Qt6::Test)
   add_test(NAME ${name} COMMAND ${name})
   # The field's tests paste; Wine's clipboard is one for the whole prefix.
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${qt_test_environment}" TIMEOUT 120
                                           RESOURCE_LOCK windows_clipboard)
 endforeach()
 add_executable(main_window_tests ${tests}/main_window/MainWindowTest.cpp ${tests}/main_window/TrayForTestsShell.cpp
@@ -58,7 +61,7 @@ target_include_directories(main_window_tests PRIVATE ${tests}/shell)
 target_link_libraries(main_window_tests PRIVATE tovinex_shell scripted_server tovinex_options Qt6::Test)
 add_test(NAME main_window_tests COMMAND main_window_tests)
 # Wine's clipboard is one for the whole prefix.
-set_tests_properties(main_window_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120
+set_tests_properties(main_window_tests PROPERTIES ENVIRONMENT "${qt_test_environment}" TIMEOUT 120
                                                   RESOURCE_LOCK windows_clipboard)
 
 # The balloon texts, and the clipboard as Windows programs read it.
