@@ -20,9 +20,8 @@ const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 bool StatusNotifierHostRegistered() {
   const QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected() || !bus.interface()->isServiceRegistered(kWatcher)) return false;
-  QDBusMessage get = QDBusMessage::createMethodCall(kWatcher, kWatcherPath,
-                                                    QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                    QStringLiteral("Get"));
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      kWatcher, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
   get << kWatcher << QStringLiteral("IsStatusNotifierHostRegistered");
   const QDBusMessage reply = bus.call(get, QDBus::Block, 3000);
   return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&

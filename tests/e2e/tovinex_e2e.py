@@ -577,6 +577,20 @@ class Run:
             raise Failure("pausing changed menu rows %s of %d, not only the first item's" % (rows, height))
 
 
+def report_failure(failure, artifacts, program_output):
+    """What a failed run leaves to look at: the screen, the reason and the
+    program's own output."""
+    if not isinstance(failure, Failure):
+        traceback.print_exc()
+    try:
+        artifacts.screen("failure.png")
+    except Failure:
+        pass
+    log("FAILED: %s" % failure)
+    if program_output is not None:
+        log("program output:\n" + program_output)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", required=True)
@@ -606,15 +620,7 @@ def main():
         log("passed; screenshots in %s" % artifacts.folder)
         return 0
     except Exception as failure:
-        if not isinstance(failure, Failure):
-            traceback.print_exc()
-        try:
-            artifacts.screen("failure.png")
-        except Failure:
-            pass
-        log("FAILED: %s" % failure)
-        if run.process:
-            log("program output:\n" + run.program_output())
+        report_failure(failure, artifacts, run.program_output() if run.process else None)
         return 1
     finally:
         processes.end_all()

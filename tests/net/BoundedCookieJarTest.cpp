@@ -45,7 +45,8 @@ TEST(BoundedCookieJar, RefusesACookieOverTheSizeBound) {
 TEST(BoundedCookieJar, PastTheCountBoundTheCookieSetLongestAgoGoes) {
   BoundedCookieJar jar;
   for (int i = 0; i < BoundedCookieJar::kMaxCookies + 10; ++i) {
-    jar.StoreSetCookie("c" + std::to_string(i) + "=v", kFront);
+    // Appended, as MinGW's GCC 12 warns wrongly of an overflow in "c" + std::to_string(i).
+    jar.StoreSetCookie(std::string("c").append(std::to_string(i)).append("=v"), kFront);
     if (i == 45) jar.StoreSetCookie("c0=again", kFront);  // set anew, so no longer the oldest
   }
   const QList<QNetworkCookie> kept = jar.cookiesForUrl(kFront);

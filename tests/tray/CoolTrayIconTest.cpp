@@ -62,7 +62,7 @@ class CoolTrayIconTest : public testing::Test {
                                                            QStringLiteral("org.kde.StatusNotifierWatcher"),
                                                            QStringLiteral("StatusNotifierHostRegistered")));
   }
-  static int NoTrayNotices(const QWidget& form) { return form.findChildren<QMessageBox*>().size(); }
+  static qsizetype NoTrayNotices(const QWidget& form) { return form.findChildren<QMessageBox*>().size(); }
 
   PopupMenu1 popup;
 

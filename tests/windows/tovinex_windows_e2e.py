@@ -28,7 +28,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import traceback
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
@@ -402,17 +401,12 @@ def main():
         log("passed; screenshots in %s" % artifacts.folder)
         return 0
     except Exception as failure:
-        if not isinstance(failure, Failure):
-            traceback.print_exc()
-        try:
-            artifacts.screen("failure.png")
-        except Failure:
-            pass
-        log("FAILED: %s" % failure)
         program_log = os.path.join(work, "program.log")
+        program_output = None
         if os.path.exists(program_log):
             with open(program_log, errors="replace") as output:
-                log("program output:\n" + output.read())
+                program_output = output.read()
+        tovinex_e2e.report_failure(failure, artifacts, program_output)
         return 1
     finally:
         if run:
