@@ -70,11 +70,8 @@ TEST(MarkupDecoding, MatchesTheRescanAlgorithmOnGeneratedTexts) {
 }
 
 TEST(MarkupDecoding, HugeInputsKeepTheirBytes) {
-  const std::string chain = "&" + [] {
-    std::string s;
-    for (int i = 0; i < 100000; ++i) s += "amp;";
-    return s;
-  }();
+  std::string chain = "&";
+  for (int i = 0; i < 100000; ++i) chain += "amp;";
   EXPECT_EQ(DecodeMarkup(chain), "&");
   std::string binary(1 << 20, '\0');
   for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 131 % 256);
