@@ -15,18 +15,7 @@ packages=(
   # the tests under Wine
   wine wine64 xvfb xauth x11-utils openbox trayer xdotool xclip imagemagick python3 fonts-dejavu-core
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "build-windows: installing ${missing[*]}"
-  sudo=""
-  ((EUID == 0)) || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+scripts/install-missing.sh build-windows "${packages[@]}"
 
 toolchain=$(scripts/windows-toolchain.sh)/lib/cmake/Qt6/qt.toolchain.cmake
 

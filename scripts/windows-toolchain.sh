@@ -16,18 +16,7 @@ packages=(
   cmake ninja-build perl dpkg-dev xz-utils qt6-base-dev qt6-base-dev-tools googletest
   g++-mingw-w64-x86-64-posix mingw-w64-tools
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-sudo=""
-((EUID == 0)) || sudo="sudo"
-if ((${#missing[@]})); then
-  echo "windows-toolchain: installing ${missing[*]}" >&2
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+scripts/install-missing.sh windows-toolchain "${packages[@]}"
 
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 key=$( (cat "$recipe" && echo "$qt_version") | sha256sum | cut -c1-16)
