@@ -11,12 +11,7 @@ set(ico ${CMAKE_CURRENT_BINARY_DIR}/Tovinex.ico)
 set(ico_pngs)
 foreach(size 16 24 32 48 64 256)
   set(png ${CMAKE_CURRENT_BINARY_DIR}/ico/${size}.png)
-  add_custom_command(
-    OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/ico
-    COMMAND ${RSVG_CONVERT} --width=${size} --height=${size} --output=${png} ${app_icon}
-    DEPENDS ${app_icon}
-    VERBATIM)
+  tovinex_draw_png(${app_icon} ${size} ${png})
   list(APPEND ico_pngs ${png})
 endforeach()
 list(POP_BACK ico_pngs largest)

@@ -21,18 +21,11 @@ if(WIN32)
     StatusNotifierHostNone.cpp)
   # There is no SVG engine for Windows here: the faces are rendered at build
   # time at the sizes of small icons at 100 to 250 % and of larger ones.
-  find_program(RSVG_CONVERT rsvg-convert REQUIRED)
   set(face_pngs)
   foreach(face IN LISTS faces)
     foreach(size 16 20 24 32 40 48 64 128)
       set(png ${CMAKE_CURRENT_BINARY_DIR}/faces/${face}/${size}.png)
-      add_custom_command(
-        OUTPUT ${png}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/faces/${face}
-        COMMAND ${RSVG_CONVERT} --width=${size} --height=${size} --output=${png}
-                ${CMAKE_CURRENT_SOURCE_DIR}/faces/${face}.svg
-        DEPENDS faces/${face}.svg
-        VERBATIM)
+      tovinex_draw_png(${CMAKE_CURRENT_SOURCE_DIR}/faces/${face}.svg ${size} ${png})
       list(APPEND face_pngs ${png})
     endforeach()
   endforeach()
