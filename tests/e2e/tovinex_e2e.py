@@ -315,8 +315,11 @@ class Run:
                  and "_NET_WM_WINDOW_TYPE_TOOLTIP" not in desktop.window_type(w.id)]
         return found[0] if found else None
 
+    def windows_named(self, name):
+        return [w for w in desktop.windows_of(self.process.pid) if desktop.window_name(w.id) == name]
+
     def confirmation(self):
-        found = [w for w in desktop.windows_of(self.process.pid) if desktop.window_name(w.id) == "Confirm"]
+        found = self.windows_named("Confirm")
         return found[0] if found else None
 
     def face(self):
@@ -490,8 +493,7 @@ class Run:
         window = self.main_window()
         desktop.press(window.id, "alt")
         desktop.key("Right", "Down", "Return")  # "?", "О программе"
-        about = wait_for(lambda: [w for w in desktop.windows_of(self.process.pid)
-                                  if desktop.window_name(w.id) == "О программе"], STEP, "About window")[0]
+        about = wait_for(lambda: self.windows_named("О программе"), STEP, "About window")[0]
         other = self.processes.start(["xmessage", "-geometry", "+%d+%d" % (about.x, about.y), "another program"])
         other_window = wait_for(lambda: desktop.search("--class", "^Xmessage$"), STEP, "another program's window")[0]
 
@@ -509,8 +511,7 @@ class Run:
             raise Failure("the About window is not kept on top with the program active again")
         other.terminate()
         desktop.press(about.id, "alt+F4")
-        wait_for(lambda: not [w for w in desktop.windows_of(self.process.pid)
-                              if desktop.window_name(w.id) == "О программе"], STEP, "About window hiding")
+        wait_for(lambda: not self.windows_named("О программе"), STEP, "About window hiding")
         return "the About window stays on top while the program is active, under another program while that " \
                "one is, and over the settings window all the time"
 
@@ -528,7 +529,7 @@ class Run:
 
         self.choose("Up")  # "Выход" again
         wait_for(lambda: desktop.active_window() == box.id, STEP, "the open question coming to the front")
-        questions = [w for w in desktop.windows_of(self.process.pid) if desktop.window_name(w.id) == "Confirm"]
+        questions = self.windows_named("Confirm")
         if len(questions) != 1:
             raise Failure("a second \"Выход\" left %d questions up" % len(questions))
 

@@ -43,34 +43,27 @@ def bus(*arguments):
     return json.loads(run("busctl", "--user", "--json=short", *arguments).stdout)["data"]
 
 
+def sway_nodes():
+    """Every node of sway's tree, the floating ones too."""
+    def walk(node):
+        yield node
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            yield from walk(child)
+
+    return walk(json.loads(run("swaymsg", "-t", "get_tree").stdout))
+
+
 def sway_windows(pid):
     """The program's windows sway shows: title, shell, content rectangle and
     sway's id."""
-    found = []
-
-    def walk(node):
-        if node.get("pid") == pid and node.get("visible"):
-            rect, inner = node["rect"], node["window_rect"]
-            found.append((node["name"], node["shell"],
-                          (rect["x"] + inner["x"], rect["y"] + inner["y"], inner["width"], inner["height"]), node["id"]))
-        for child in node.get("nodes", []) + node.get("floating_nodes", []):
-            walk(child)
-
-    walk(json.loads(run("swaymsg", "-t", "get_tree").stdout))
-    return found
+    return [(node["name"], node["shell"],
+             (node["rect"]["x"] + node["window_rect"]["x"], node["rect"]["y"] + node["window_rect"]["y"],
+              node["window_rect"]["width"], node["window_rect"]["height"]), node["id"])
+            for node in sway_nodes() if node.get("pid") == pid and node.get("visible")]
 
 
 def focused_pid():
-    def walk(node):
-        if node.get("focused") and node.get("pid"):
-            return node["pid"]
-        for child in node.get("nodes", []) + node.get("floating_nodes", []):
-            found = walk(child)
-            if found:
-                return found
-        return None
-
-    return walk(json.loads(run("swaymsg", "-t", "get_tree").stdout))
+    return next((node["pid"] for node in sway_nodes() if node.get("focused") and node.get("pid")), None)
 
 
 def work_elsewhere(processes):
@@ -112,10 +105,6 @@ class Program:
             self.process = processes.start([program], cwd=work, env=environment, stdout=output,
                                            stderr=subprocess.STDOUT)
         self.item = None
-
-    def output(self):
-        with open(self.log_path, errors="replace") as output:
-            return output.read()
 
     def end(self):
         self.process.terminate()

@@ -44,19 +44,18 @@ void ScriptedServer::CloseConnections() {
 }
 
 void ScriptedServer::Answer(Reply reply) {
-  if (waiting_.empty() || holding_) {
-    replies_.push_back(std::move(reply));
-    return;
-  }
-  Connection* connection = waiting_.front();
-  waiting_.pop_front();
-  Send(*connection, std::move(reply));
+  replies_.push_back(std::move(reply));
+  if (!holding_) AnswerWaiting();
 }
 
 void ScriptedServer::AnswerOnConnect(Reply reply) { onConnect_.push_back(std::move(reply)); }
 
 void ScriptedServer::ReleaseAnswers() {
   holding_ = false;
+  AnswerWaiting();
+}
+
+void ScriptedServer::AnswerWaiting() {
   while (!waiting_.empty()) {
     std::optional<Reply> reply = NextReply();
     if (!reply) return;

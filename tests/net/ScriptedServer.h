@@ -61,6 +61,8 @@ class ScriptedServer {
   void Accept();
   void Read(Connection& connection);
   std::optional<Reply> NextReply();
+  // The waiting requests get the replies there are, in order.
+  void AnswerWaiting();
   void Send(Connection& connection, Reply reply);
   static void Flood(QTcpSocket* socket, const std::string& filler);
   static void End(QTcpSocket* socket, const Reply& reply);

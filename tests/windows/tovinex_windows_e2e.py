@@ -41,6 +41,7 @@ from tovinex_e2e import HELD_TEXT, QUIET, REST, STEP, log, tray_host
 # Where users keep programs: a space and Cyrillic letters in the path.
 FOLDER = "Мои программы"
 WINE_START = 120  # seconds a new Wine prefix may take
+PROGRAM_LOG = "program.log"  # in the work folder: what every run of Tovinex.exe wrote
 
 
 class Wine:
@@ -91,12 +92,8 @@ class Program:
 
     def start(self):
         desktop.move_pointer(*REST)
-        with open(os.path.join(self.work, "program.log"), "ab") as output:
+        with open(os.path.join(self.work, PROGRAM_LOG), "ab") as output:
             self.process = self.wine.start([self.exe], output)
-
-    def output(self):
-        with open(os.path.join(self.work, "program.log"), errors="replace") as output:
-            return output.read()
 
     def windows(self):
         return [w for w in desktop.search("--classname", "tovinex.exe") if w.exists and w.viewable]
@@ -401,7 +398,7 @@ def main():
         log("passed; screenshots in %s" % artifacts.folder)
         return 0
     except Exception as failure:
-        program_log = os.path.join(work, "program.log")
+        program_log = os.path.join(work, PROGRAM_LOG)
         program_output = None
         if os.path.exists(program_log):
             with open(program_log, errors="replace") as output:
