@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -123,8 +124,19 @@ class Nginx : public testing::Test {
            "}\n";
   }
 
-  // The access log so far; nginx writes a line as each request ends.
-  std::vector<Logged> Log() const {
+  // The access log once it holds at least the expected lines. nginx writes a
+  // line only after the response has gone out, so the client may have read
+  // the whole response before its line is there.
+  std::vector<Logged> Log(std::size_t expected) const {
+    std::vector<Logged> lines;
+    SpinUntil([&] {
+      lines = ReadLog();
+      return lines.size() >= expected;
+    });
+    return lines;
+  }
+
+  std::vector<Logged> ReadLog() const {
     QFile file(Path("access.log"));
     std::vector<Logged> lines;
     if (!file.open(QIODevice::ReadOnly)) return lines;
@@ -146,7 +158,7 @@ TEST_F(Nginx, PagesArriveByteForByteOverOneConnectionWithTheCookie) {
   EXPECT_EQ(Fetch(*client_, "/"), kFrontPage);
   EXPECT_EQ(Fetch(*client_, "/random/"), kRandomPage);
   EXPECT_EQ(Fetch(*client_, "/"), kFrontPage);
-  const std::vector<Logged> log = Log();
+  const std::vector<Logged> log = Log(3);
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[1].connection, log[0].connection);
   EXPECT_EQ(log[2].connection, log[0].connection);
@@ -158,7 +170,7 @@ TEST_F(Nginx, PagesArriveByteForByteOverOneConnectionWithTheCookie) {
 
 TEST_F(Nginx, AChunkedPage) {
   EXPECT_EQ(Fetch(*client_, "/chunked/"), ReplaceAll(kFrontPage, "QUOTE", "quote"));
-  const std::vector<Logged> log = Log();
+  const std::vector<Logged> log = Log(1);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].transferEncoding, "chunked");
 }
@@ -174,7 +186,7 @@ TEST_F(Nginx, FailuresCloseTheConnectionAndKeepTheCookie) {
   EXPECT_EQ(Fetch(*client_, "/moved/"), std::nullopt);
   EXPECT_EQ(Fetch(*client_, "/missing/"), std::nullopt);
   EXPECT_EQ(Fetch(*client_, "/"), kFrontPage);
-  const std::vector<Logged> log = Log();
+  const std::vector<Logged> log = Log(3);
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0].status, "301");
   EXPECT_EQ(log[1].status, "404");
@@ -186,7 +198,7 @@ TEST_F(Nginx, FailuresCloseTheConnectionAndKeepTheCookie) {
 TEST_F(Nginx, NoContentIsAnEmptyPageOnAKeptConnection) {
   EXPECT_EQ(Fetch(*client_, "/empty/"), "");
   EXPECT_EQ(Fetch(*client_, "/random/"), kRandomPage);
-  const std::vector<Logged> log = Log();
+  const std::vector<Logged> log = Log(2);
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].status, "204");
   EXPECT_EQ(log[1].connection, log[0].connection);
@@ -195,7 +207,7 @@ TEST_F(Nginx, NoContentIsAnEmptyPageOnAKeptConnection) {
 TEST_F(Nginx, ConnectionCloseOfTheServerIsObeyed) {
   EXPECT_EQ(Fetch(*client_, "/closing/"), kFrontPage);
   EXPECT_EQ(Fetch(*client_, "/random/"), kRandomPage);
-  const std::vector<Logged> log = Log();
+  const std::vector<Logged> log = Log(2);
   ASSERT_EQ(log.size(), 2u);
   EXPECT_NE(log[1].connection, log[0].connection);
 }
@@ -204,7 +216,7 @@ TEST_F(Nginx, AnIdleConnectionTheServerClosedIsReplaced) {
   EXPECT_EQ(Fetch(*client_, "/brief/"), kFrontPage);
   SpinFor(1s);  // well past the location's keep-alive time-out
   EXPECT_EQ(Fetch(*client_, "/random/"), kRandomPage);
-  const std::vector<Logged> log = Log();
+  const std::vector<Logged> log = Log(2);
   ASSERT_EQ(log.size(), 2u);
   EXPECT_NE(log[1].connection, log[0].connection);
 }
