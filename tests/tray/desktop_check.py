@@ -32,7 +32,8 @@ class Desktop:
     def __init__(self):
         self.processes = []
         read, write = os.pipe()
-        self.start(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        self.start(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                    "-noreset"],  # a client that connects while the server resets is dropped
                    pass_fds=[write])
         os.close(write)
         with os.fdopen(read) as displayfd:
