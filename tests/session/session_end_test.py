@@ -36,6 +36,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
 from desktop import Failure, activate, instance_name, managed, press, run, wait_for, wait_gone, window_ids, window_name
 
 STEP_TIMEOUT = 20  # seconds for any one step
+CLOSE_RETRY = 4  # seconds to wait for xsm's dialog before closing its window again
 RUN_TIMEOUT = 150  # seconds for the whole run
 ISOLATE = ["unshare", "--net", "--map-root-user"]
 
@@ -149,8 +150,18 @@ class SessionManager:
         """Shutdown with a checkpoint: closing xsm's window opens its Shutdown
         dialog, whose defaults save Both and allow Any interaction."""
         xsm_window = wait_for(lambda: window_ids("--name", "^xsm: "), STEP_TIMEOUT, "xsm window")[0]
-        press(xsm_window, "alt+F4")
-        dialog = wait_for(lambda: window_ids("--name", "^Shutdown$"), STEP_TIMEOUT, "Shutdown dialog of xsm")[0]
+
+        def closed_to_dialog():
+            # Once in a dozen runs of the suite the key was lost: the dialog
+            # stayed down though xsm's window was active. Closing again only
+            # brings up the same dialog.
+            press(xsm_window, "alt+F4")
+            try:
+                return wait_for(lambda: window_ids("--name", "^Shutdown$"), CLOSE_RETRY, "Shutdown dialog")
+            except Failure:
+                return None
+
+        dialog = wait_for(closed_to_dialog, STEP_TIMEOUT, "Shutdown dialog of xsm on alt+F4 at its window")[0]
         activate(dialog)
         if session_name:
             run("xdotool", "type", session_name, check=False)
