@@ -68,21 +68,14 @@ HttpResponseParser::Outcome HttpResponseParser::Feed(std::string_view bytes) {
   if (outcome_ == Outcome::Accepted && !bytes.empty()) unreadBytes_ = true;
   while (!bytes.empty() && outcome_ == Outcome::Incomplete) {
     const std::string_view piece = bytes.substr(0, NextPieceLength(bytes));
-    if (phase_ == Phase::Lines) {
-      if (HasBareCr(piece)) return Reject();
-      // llhttp takes a header line ended by LF alone only with its lenient
-      // header mode, which also lets through what it otherwise refuses inside
-      // values; the missing CR is put in instead.
-      const bool bareLineFeed = EndsWithBareLineFeed(piece);
-      if (!LineWithinLimit(piece)) return Reject();
-      if (bareLineFeed) {
-        if (!Execute(piece.substr(0, piece.size() - 1)) || !Execute("\r\n")) return Reject();
-      } else if (!Execute(piece)) {
-        return Reject();
-      }
-    } else if (!Execute(piece)) {
-      return Reject();
-    }
+    const bool bareLineFeed = phase_ == Phase::Lines && EndsWithBareLineFeed(piece);
+    if (phase_ == Phase::Lines && (HasBareCr(piece) || !LineWithinLimit(piece))) return Reject();
+    // llhttp takes a header line ended by LF alone only with its lenient header
+    // mode, which also lets through what it otherwise refuses inside values;
+    // the missing CR is put in instead.
+    const bool executed =
+        bareLineFeed ? Execute(piece.substr(0, piece.size() - 1)) && Execute("\r\n") : Execute(piece);
+    if (!executed) return Reject();
     bytes.remove_prefix(piece.size());
     if (outcome_ == Outcome::Accepted) unreadBytes_ = !bytes.empty();
   }
