@@ -42,6 +42,7 @@ TURN = 90  # seconds to wait while another run, of another build tree, has the p
 BALLOON_TITLE = "Kvotarium пишет:"
 SAVED_SETTINGS = b"[Tovinex]\r\nInterval=5\r\nAutostart=0\r\nrnd=0\r\n"
 HELD_TEXT = "held by the test"
+PROGRAM_LOG = "program.log"  # in the work folder: what the program under test wrote
 # dunst as the test wants it: mark-up read, the title in bold above the text,
 # and a left click as the default action (dunst's own only closes).
 DUNSTRC = """[global]
@@ -383,13 +384,9 @@ class Run:
         environment = dict(os.environ)
         environment.pop("QT_QPA_PLATFORM", None)
         desktop.move_pointer(*REST)
-        with open(os.path.join(self.work, "program.log"), "wb") as output:
+        with open(os.path.join(self.work, PROGRAM_LOG), "wb") as output:
             self.process = self.processes.start([self.program], cwd=self.work, env=environment, stdout=output,
                                                 stderr=subprocess.STDOUT)
-
-    def program_output(self):
-        with open(os.path.join(self.work, "program.log"), errors="replace") as output:
-            return output.read()
 
     def go(self, balloons, quote):
         self.balloons = balloons
@@ -578,9 +575,9 @@ class Run:
             raise Failure("pausing changed menu rows %s of %d, not only the first item's" % (rows, height))
 
 
-def report_failure(failure, artifacts, program_output):
+def report_failure(failure, artifacts, work):
     """What a failed run leaves to look at: the screen, the reason and the
-    program's own output."""
+    program's own output, if it ran."""
     if not isinstance(failure, Failure):
         traceback.print_exc()
     try:
@@ -588,8 +585,10 @@ def report_failure(failure, artifacts, program_output):
     except Failure:
         pass
     log("FAILED: %s" % failure)
-    if program_output is not None:
-        log("program output:\n" + program_output)
+    program_log = os.path.join(work, PROGRAM_LOG)
+    if os.path.exists(program_log):
+        with open(program_log, errors="replace") as output:
+            log("program output:\n" + output.read())
 
 
 def main():
@@ -621,7 +620,7 @@ def main():
         log("passed; screenshots in %s" % artifacts.folder)
         return 0
     except Exception as failure:
-        report_failure(failure, artifacts, run.program_output() if run.process else None)
+        report_failure(failure, artifacts, work)
         return 1
     finally:
         processes.end_all()

@@ -41,7 +41,6 @@ from tovinex_e2e import HELD_TEXT, QUIET, REST, STEP, log, tray_host
 # Where users keep programs: a space and Cyrillic letters in the path.
 FOLDER = "Мои программы"
 WINE_START = 120  # seconds a new Wine prefix may take
-PROGRAM_LOG = "program.log"  # in the work folder: what every run of Tovinex.exe wrote
 
 
 class Wine:
@@ -92,7 +91,7 @@ class Program:
 
     def start(self):
         desktop.move_pointer(*REST)
-        with open(os.path.join(self.work, PROGRAM_LOG), "ab") as output:
+        with open(os.path.join(self.work, tovinex_e2e.PROGRAM_LOG), "ab") as output:
             self.process = self.wine.start([self.exe], output)
 
     def windows(self):
@@ -398,12 +397,7 @@ def main():
         log("passed; screenshots in %s" % artifacts.folder)
         return 0
     except Exception as failure:
-        program_log = os.path.join(work, PROGRAM_LOG)
-        program_output = None
-        if os.path.exists(program_log):
-            with open(program_log, errors="replace") as output:
-                program_output = output.read()
-        tovinex_e2e.report_failure(failure, artifacts, program_output)
+        tovinex_e2e.report_failure(failure, artifacts, work)
         return 1
     finally:
         if run:
