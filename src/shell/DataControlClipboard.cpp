@@ -1,14 +1,15 @@
 #include "DataControlClipboard.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include <QSocketNotifier>
-#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <string_view>
 
+#include "PipeWriting.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
 namespace tovinex {
@@ -16,6 +17,7 @@ namespace tovinex {
 // What readers may ask for; every one gets the same UTF-8 text. Xwayland's
 // bridge maps the first and last to X11's UTF8_STRING and TEXT.
 constexpr const char* kMimeTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "TEXT"};
+constexpr std::chrono::milliseconds kReaderPatience{1000};
 
 struct DataControlClipboard::Connection {
   wl_display* display = nullptr;
@@ -78,16 +80,12 @@ void OnPrimarySelection(void*, zwlr_data_control_device_v1*, zwlr_data_control_o
 const zwlr_data_control_device_v1_listener kDeviceListener = {OnDataOffer, OnSelection, OnFinished,
                                                               OnPrimarySelection};
 
-// The reader's end is a pipe; the text is small, and a reader that stops
-// reading gets the rest refused rather than the program blocked.
+// The reader's end is a pipe. One that stops reading holds the program up
+// for a moment, not for good, and gets the rest refused.
 void OnSend(void* data, zwlr_data_control_source_v1*, const char* /*mimeType*/, int32_t fd) {
   const QByteArray& text = static_cast<Connection*>(data)->text;
-  for (qsizetype done = 0; done < text.size();) {
-    const ssize_t wrote = ::write(fd, text.constData() + done, static_cast<size_t>(text.size() - done));
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) break;
-    done += wrote;
-  }
+  WriteToReader(fd, std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                kReaderPatience);
   ::close(fd);
 }
 

@@ -56,7 +56,7 @@ else()
     COMMAND ${WAYLAND_SCANNER} client-header ${protocol} ${generated}/wlr-data-control-unstable-v1-client-protocol.h
     COMMAND ${WAYLAND_SCANNER} private-code ${protocol} ${generated}/wlr-data-control-unstable-v1.c
     DEPENDS ${protocol})
-  target_sources(tovinex_tray PRIVATE DataControlClipboard.cpp DataControlClipboard.h
+  target_sources(tovinex_tray PRIVATE DataControlClipboard.cpp DataControlClipboard.h PipeWriting.cpp PipeWriting.h
                                       ${generated}/wlr-data-control-unstable-v1-client-protocol.h
                                       ${generated}/wlr-data-control-unstable-v1.c)
   target_include_directories(tovinex_tray SYSTEM PRIVATE ${generated})
