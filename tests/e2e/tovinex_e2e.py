@@ -43,6 +43,7 @@ BALLOON_TITLE = "Kvotarium пишет:"
 SAVED_SETTINGS = b"[Tovinex]\r\nInterval=5\r\nAutostart=0\r\nrnd=0\r\n"
 HELD_TEXT = "held by the test"
 PROGRAM_LOG = "program.log"  # in the work folder: what the program under test wrote
+REPORTED_LOG = 4000  # characters of each log's end in a failure's report
 # dunst as the test wants it: mark-up read, the title in bold above the text,
 # and a left click as the default action (dunst's own only closes).
 DUNSTRC = """[global]
@@ -577,7 +578,8 @@ class Run:
 
 def report_failure(failure, artifacts, work):
     """What a failed run leaves to look at: the screen, the reason and the
-    program's own output, if it ran."""
+    logs in the work folder: the program's own output, if it ran, and those
+    of the helpers the run started."""
     if not isinstance(failure, Failure):
         traceback.print_exc()
     try:
@@ -585,10 +587,10 @@ def report_failure(failure, artifacts, work):
     except Failure:
         pass
     log("FAILED: %s" % failure)
-    program_log = os.path.join(work, PROGRAM_LOG)
-    if os.path.exists(program_log):
-        with open(program_log, errors="replace") as output:
-            log("program output:\n" + output.read())
+    for name in sorted(os.listdir(work)):
+        if name.endswith(".log"):
+            with open(os.path.join(work, name), errors="replace") as output:
+                log("%s:\n%s" % (name, output.read()[-REPORTED_LOG:]))
 
 
 def main():

@@ -49,16 +49,18 @@ class Wine:
     def __init__(self, work, processes):
         self.processes = processes
         self.prefix = os.path.join(work, "wine")
+        # Qt's warnings into the program's log, not to a debugger.
         self.environment = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all",
-                                WINEDLLOVERRIDES="mscoree,mshtml=")
+                                WINEDLLOVERRIDES="mscoree,mshtml=", QT_FORCE_STDERR_LOGGING="1")
         self.environment.pop("QT_QPA_PLATFORM", None)
         self.environment.pop("WINEPATH", None)
         subprocess.run(["wineboot", "--init"], env=self.environment, capture_output=True, timeout=WINE_START,
                        check=True)
 
-    def start(self, command, output):
-        return self.processes.start(["wine", *command], env=self.environment, stdout=output,
-                                    stderr=subprocess.STDOUT)
+    def start(self, command, output, debug=None):
+        """debug: Wine's debug channels for this process, in place of none."""
+        environment = dict(self.environment, WINEDEBUG=debug) if debug else self.environment
+        return self.processes.start(["wine", *command], env=environment, stdout=output, stderr=subprocess.STDOUT)
 
     def run(self, *command, timeout=STEP * 3):
         return subprocess.run(["wine", *command], env=self.environment, capture_output=True, timeout=timeout)
@@ -269,8 +271,14 @@ class ProgramRun:
 
     def end_session(self, answer):
         with open(os.path.join(self.work, "wineboot.log"), "ab") as output:
-            ending = self.wine.start(["wineboot", "--end-session"], output)
-        box = self.program.answer_confirmation(answer)
+            # Which windows answered the question, and how, for a failure's report.
+            ending = self.wine.start(["wineboot", "--end-session"], output, debug="+timestamp,trace+wineboot")
+        try:
+            box = self.program.answer_confirmation(answer)
+        except Failure as failure:
+            code = ending.poll()
+            raise Failure("%s; wineboot --end-session %s" % (failure, "still runs" if code is None else
+                                                              "ended with code %d" % code))
         try:
             ending.wait(STEP)
         except subprocess.TimeoutExpired:
