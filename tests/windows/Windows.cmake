@@ -46,7 +46,7 @@ gtest_discover_tests(settings_tests DISCOVERY_TIMEOUT 60)
 # The desktop widgets and the main window on the offscreen platform. Qt's
 # test log goes to the debugger where a program has no console, as under
 # Wine writing to a pipe; Wine's debug channel for it puts the log on stderr.
-set(qt_test_environment "QT_QPA_PLATFORM=offscreen;WINEDEBUG=-all,+debugstr")
+set(qt_test_environment "QT_QPA_PLATFORM=offscreen;WINEDEBUG=-all,err+all,+debugstr")
 foreach(name SpinEditTest AboutWindowTest ExitConfirmationTest ApplicationTest CursorBlinkTimeoutTest)
   add_executable(${name} ${tests}/shell/${name}.cpp)
   target_link_libraries(${name} PRIVATE tovinex_widgets tovinex_options Qt6::Test)

@@ -49,8 +49,8 @@ class Wine:
     def __init__(self, work, processes):
         self.processes = processes
         self.prefix = os.path.join(work, "wine")
-        # Qt's warnings into the program's log, not to a debugger.
-        self.environment = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all",
+        # Wine's errors and Qt's warnings into the logs, not to a debugger.
+        self.environment = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all,err+all",
                                 WINEDLLOVERRIDES="mscoree,mshtml=", QT_FORCE_STDERR_LOGGING="1")
         self.environment.pop("QT_QPA_PLATFORM", None)
         self.environment.pop("WINEPATH", None)
@@ -272,7 +272,7 @@ class ProgramRun:
     def end_session(self, answer):
         with open(os.path.join(self.work, "wineboot.log"), "ab") as output:
             # Which windows answered the question, and how, for a failure's report.
-            ending = self.wine.start(["wineboot", "--end-session"], output, debug="+timestamp,trace+wineboot")
+            ending = self.wine.start(["wineboot", "--end-session"], output, debug="-all,err+all,+timestamp,trace+wineboot")
         try:
             box = self.program.answer_confirmation(answer)
         except Failure as failure:

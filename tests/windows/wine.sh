@@ -9,7 +9,12 @@ folders=$2
 shift 2
 
 export WINEPREFIX=$prefix
-export WINEDEBUG=${WINEDEBUG:--all}
+# Wine's errors explain a test that fails under it. Its notes of what it lacks
+# (fixme) are noise, and so are its errors without a display (a build listing
+# the tests), which only say that there is none.
+channels=-all
+if [[ -n ${DISPLAY:-} ]]; then channels=-all,err+all; fi
+export WINEDEBUG=${WINEDEBUG:-$channels}
 # No Mono or Gecko: nothing here needs .NET or HTML, and Wine would ask for them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 WINEPATH=""
