@@ -587,6 +587,11 @@ def report_failure(failure, artifacts, work):
     except Failure:
         pass
     log("FAILED: %s" % failure)
+    report_logs(work)
+
+
+def report_logs(work):
+    """The end of each log in the work folder."""
     for name in sorted(os.listdir(work)):
         if name.endswith(".log"):
             with open(os.path.join(work, name), errors="replace") as output:

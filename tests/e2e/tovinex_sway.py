@@ -30,7 +30,7 @@ import faces
 import quote_oracle
 import tovinex_e2e
 from desktop import Failure, run, wait_for
-from tovinex_e2e import BALLOON_TITLE, STEP, Processes, log, start_site, served_quote
+from tovinex_e2e import BALLOON_TITLE, STEP, Processes, log, report_logs, start_site, served_quote
 
 HELD_TEXT = "held by the test"
 BAR_HEIGHT = 26
@@ -368,10 +368,7 @@ def main():
     except Failure as failure:
         run("grim", os.path.join(options.artifacts, "failure.png"), check=False)
         log("FAILED: %s" % failure)
-        for name in sorted(os.listdir(work)):
-            if name.endswith(".log"):
-                with open(os.path.join(work, name), errors="replace") as output:
-                    log("%s:\n%s" % (name, output.read()[-3000:]))
+        report_logs(work)
         return 1
     finally:
         processes.end_all()
