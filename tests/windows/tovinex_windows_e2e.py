@@ -58,7 +58,7 @@ class Wine:
                        check=True)
 
     def start(self, command, output, debug=None):
-        """debug: Wine's debug channels for this process, in place of none."""
+        """debug: Wine's debug channels for this process, in place of its errors alone."""
         environment = dict(self.environment, WINEDEBUG=debug) if debug else self.environment
         return self.processes.start(["wine", *command], env=environment, stdout=output, stderr=subprocess.STDOUT)
 
@@ -272,7 +272,8 @@ class ProgramRun:
     def end_session(self, answer):
         with open(os.path.join(self.work, "wineboot.log"), "ab") as output:
             # Which windows answered the question, and how, for a failure's report.
-            ending = self.wine.start(["wineboot", "--end-session"], output, debug="-all,err+all,+timestamp,trace+wineboot")
+            ending = self.wine.start(["wineboot", "--end-session"], output,
+                                     debug="-all,err+all,+timestamp,trace+wineboot")
         try:
             box = self.program.answer_confirmation(answer)
         except Failure as failure:
