@@ -11,8 +11,9 @@ ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 600
 scripts/test-sanitized.sh build-sanitized
 scripts/build-windows.sh build-windows -DTOVINEX_SITE_HOST=127.0.0.1 -DTOVINEX_SITE_PORT=18471 \
   -DTOVINEX_SAMPLE_SITE="$PWD/build/tools/kvotarium-sample-site"
-# Wine under this load now and then loses a process's start or a window
-# message, so a Windows test that fails runs once more: a steady fault of the
-# program still fails, and the failed run's output stays in the log.
+# Under this load Wine has, once in many runs, failed in a way no rerun
+# repeated (the program's second end-of-session question never came), so a
+# Windows test that fails runs once more: a steady fault of the program still
+# fails, and the failed run's output stays in the log.
 scripts/with-desktop.sh ctest --test-dir build-windows --output-on-failure --parallel "$(nproc)" --timeout 600 \
   --repeat until-pass:2

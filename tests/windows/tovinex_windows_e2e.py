@@ -41,6 +41,9 @@ from tovinex_e2e import HELD_TEXT, QUIET, REST, STEP, log, tray_host
 # Where users keep programs: a space and Cyrillic letters in the path.
 FOLDER = "Мои программы"
 WINE_START = 120  # seconds a new Wine prefix may take
+# Wine's processes without address randomization, which now and then puts the
+# loader's heap where Windows' shared data must go (see wine.sh).
+UNRANDOMIZED = ["setarch", "-R"]
 
 
 class Wine:
@@ -54,16 +57,18 @@ class Wine:
                                 WINEDLLOVERRIDES="mscoree,mshtml=", QT_FORCE_STDERR_LOGGING="1")
         self.environment.pop("QT_QPA_PLATFORM", None)
         self.environment.pop("WINEPATH", None)
-        subprocess.run(["wineboot", "--init"], env=self.environment, capture_output=True, timeout=WINE_START,
-                       check=True)
+        subprocess.run([*UNRANDOMIZED, "wineboot", "--init"], env=self.environment, capture_output=True,
+                       timeout=WINE_START, check=True)
 
     def start(self, command, output, debug=None):
         """debug: Wine's debug channels for this process, in place of its errors alone."""
         environment = dict(self.environment, WINEDEBUG=debug) if debug else self.environment
-        return self.processes.start(["wine", *command], env=environment, stdout=output, stderr=subprocess.STDOUT)
+        return self.processes.start([*UNRANDOMIZED, "wine", *command], env=environment, stdout=output,
+                                    stderr=subprocess.STDOUT)
 
     def run(self, *command, timeout=STEP * 3):
-        return subprocess.run(["wine", *command], env=self.environment, capture_output=True, timeout=timeout)
+        return subprocess.run([*UNRANDOMIZED, "wine", *command], env=self.environment, capture_output=True,
+                              timeout=timeout)
 
     def user_folder(self, *parts):
         found = glob.glob(os.path.join(self.prefix, "drive_c", "users", "*", *parts))

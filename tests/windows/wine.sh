@@ -22,16 +22,22 @@ IFS=: read -ra dirs <<<"$folders"
 for dir in "${dirs[@]}"; do WINEPATH+="${WINEPATH:+;}Z:$dir"; done
 export WINEPATH
 
+# Wine's loader sits at a fixed address below 2 GiB, under the fixed place of
+# the data every Windows process shares, and the kernel starts the loader's
+# heap at a random distance above it. Once in some thousand starts the heap
+# takes that place and the process ends at once ("failed to map the shared
+# user data"). Without address randomization the heap starts right after the
+# loader, so every Wine process here runs without it.
 if [[ ! -f $prefix/.made ]]; then
   mkdir -p "$(dirname "$prefix")"
   (
     flock 9
     if [[ ! -f $prefix/.made ]]; then
       rm -rf "$prefix"
-      DISPLAY="" wineboot --init >/dev/null 2>&1
+      DISPLAY="" setarch -R wineboot --init >/dev/null 2>&1
       wineserver --wait
       touch "$prefix/.made"
     fi
   ) 9>"$prefix.lock"
 fi
-exec wine "$@"
+exec setarch -R wine "$@"
