@@ -61,8 +61,10 @@ class Wine:
                        timeout=WINE_START, check=True)
 
     def start(self, command, output, debug=None):
-        """debug: Wine's debug channels for this process, in place of its errors alone."""
-        environment = dict(self.environment, WINEDEBUG=debug) if debug else self.environment
+        """debug: Wine's debug channels to add for this process."""
+        environment = self.environment
+        if debug:
+            environment = dict(environment, WINEDEBUG=environment["WINEDEBUG"] + "," + debug)
         return self.processes.start([*UNRANDOMIZED, "wine", *command], env=environment, stdout=output,
                                     stderr=subprocess.STDOUT)
 
@@ -277,8 +279,7 @@ class ProgramRun:
     def end_session(self, answer):
         with open(os.path.join(self.work, "wineboot.log"), "ab") as output:
             # Which windows answered the question, and how, for a failure's report.
-            ending = self.wine.start(["wineboot", "--end-session"], output,
-                                     debug="-all,err+all,+timestamp,trace+wineboot")
+            ending = self.wine.start(["wineboot", "--end-session"], output, debug="+timestamp,trace+wineboot")
         try:
             box = self.program.answer_confirmation(answer)
         except Failure as failure:
