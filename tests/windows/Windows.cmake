@@ -48,27 +48,31 @@ gtest_discover_tests(settings_tests DISCOVERY_TIMEOUT 60)
 # Wine writing to a pipe; Wine's debug channel for it puts the log on stderr.
 set(qt_test_environment "QT_QPA_PLATFORM=offscreen;WINEDEBUG=-all,err+all,+debugstr")
 foreach(name SpinEditTest AboutWindowTest ExitConfirmationTest ApplicationTest CursorBlinkTimeoutTest)
-  add_executable(${name} ${tests}/shell/${name}.cpp)
-  target_link_libraries(${name} PRIVATE tovinex_widgets tovinex_options Qt6::Test)
+  add_executable(${name} ${tests}/forms/${name}.cpp)
+  target_link_libraries(${name} PRIVATE tovinex_forms tovinex_options Qt6::Test)
   add_test(NAME ${name} COMMAND ${name})
   # The field's tests paste; Wine's clipboard is one for the whole prefix.
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${qt_test_environment}" TIMEOUT 120
                                           RESOURCE_LOCK windows_clipboard)
 endforeach()
 add_executable(main_window_tests ${tests}/main_window/MainWindowTest.cpp ${tests}/main_window/TrayForTestsShell.cpp
-                                 ${windows}/PastedTextWin32.cpp)
-target_include_directories(main_window_tests PRIVATE ${tests}/shell)
+                                 ${tests}/clipboard/PastedTextWin32.cpp)
+target_include_directories(main_window_tests PRIVATE ${tests}/forms ${tests}/clipboard)
 target_link_libraries(main_window_tests PRIVATE tovinex_shell scripted_server tovinex_options Qt6::Test)
 add_test(NAME main_window_tests COMMAND main_window_tests)
 # Wine's clipboard is one for the whole prefix.
 set_tests_properties(main_window_tests PROPERTIES ENVIRONMENT "${qt_test_environment}" TIMEOUT 120
                                                   RESOURCE_LOCK windows_clipboard)
 
-# The balloon texts, and the clipboard as Windows programs read it.
-add_executable(tray_tests ${tests}/tray/BalloonTextTest.cpp ${windows}/ClipboardWithLocaleTest.cpp)
-target_include_directories(tray_tests PRIVATE ${tests}/tray)
+# The balloon texts.
+add_executable(tray_tests ${tests}/tray/BalloonTextTest.cpp)
 target_link_libraries(tray_tests PRIVATE tovinex_tray tovinex_options GTest::gtest_main)
-gtest_discover_tests(tray_tests DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK windows_clipboard)
+gtest_discover_tests(tray_tests DISCOVERY_TIMEOUT 60)
+
+# The clipboard as Windows programs read it.
+add_executable(clipboard_tests ${tests}/clipboard/ClipboardWithLocaleTest.cpp)
+target_link_libraries(clipboard_tests PRIVATE tovinex_clipboard tovinex_options GTest::gtest_main)
+gtest_discover_tests(clipboard_tests DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK windows_clipboard)
 
 # The packaged program under Wine, each run on a virtual desktop and in a
 # Wine prefix of its own: the folder, the zip and the installer that
