@@ -14,6 +14,8 @@ packages=(
   # the virtual desktop the program runs and is tested on
   xvfb xauth x11-utils x11-xserver-utils openbox trayer xdotool xclip imagemagick dbus dbus-x11 dunst x11-session-utils
   fonts-dejavu-core
+  # the accessibility bus and its Python client, for reading the windows as a screen reader does
+  at-spi2-core python3-pyatspi
   # the Wayland desktop: sway with waybar's tray, mako, and their tools
   sway waybar mako-notifier wl-clipboard grim wtype xwayland qt6-wayland weston
   # the installed desktop files and the Debian package, and their checks

@@ -81,6 +81,9 @@ void TForm1::CreateControls() {
   Label2 = new QLabel(QStringLiteral("Регулярное выражение"), GroupBox1);
   Edit1 = new QLineEdit(QStringLiteral("а?"), GroupBox1);
   Edit1->setEnabled(false);
+  // Tied for screen readers, which name a field by its label.
+  Label1->setBuddy(SpinEdit1);
+  Label2->setBuddy(Edit1);
   CheckBox1 = new QCheckBox(QStringLiteral("Запускать при старте системы"), GroupBox1);
   CheckBox1->setEnabled(false);
   CheckBox2 = new QCheckBox(QStringLiteral("Случайные цитаты"), GroupBox1);

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "FormsAccessible.h"
 #include "IntegerText.h"
 
 namespace tovinex {
@@ -54,12 +55,11 @@ bool MayBeTyped(QChar c) {
 
 }  // namespace
 
-SpinEdit::SpinEdit(QWidget* parent)
-    : QWidget(parent),
-      editor_(new QLineEdit(this)),
-      upButton_(new QToolButton(this)),
-      downButton_(new QToolButton(this)),
-      beep_(&QApplication::beep) {
+SpinEdit::SpinEdit(QWidget* parent) : QWidget(parent), beep_(&QApplication::beep) {
+  InstallFormsAccessibility();
+  editor_ = new QLineEdit(this);
+  upButton_ = new QToolButton(this);
+  downButton_ = new QToolButton(this);
   const int buttonWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   for (QToolButton* button : {upButton_, downButton_}) {
     button->setFocusPolicy(Qt::NoFocus);
@@ -70,6 +70,8 @@ SpinEdit::SpinEdit(QWidget* parent)
   }
   upButton_->setArrowType(Qt::UpArrow);
   downButton_->setArrowType(Qt::DownArrow);
+  upButton_->setAccessibleName(QStringLiteral("Больше"));
+  downButton_->setAccessibleName(QStringLiteral("Меньше"));
   connect(upButton_, &QToolButton::clicked, this, [this] { Step(+1); });
   connect(downButton_, &QToolButton::clicked, this, [this] { Step(-1); });
   SetRepeatDelays(kFirstRepeat, kNextRepeat);

@@ -52,9 +52,9 @@ class SpinEdit : public QWidget {
   void Step(int delta);
   bool RefuseTyped(const QString& text);
 
-  QLineEdit* editor_;
-  QToolButton* upButton_;
-  QToolButton* downButton_;
+  QLineEdit* editor_ = nullptr;
+  QToolButton* upButton_ = nullptr;
+  QToolButton* downButton_ = nullptr;
   int minValue_ = 0;
   int maxValue_ = 100;
   std::function<void()> beep_;

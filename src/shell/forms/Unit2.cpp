@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "FormsAccessible.h"
+
 namespace tovinex {
 namespace {
 
@@ -89,6 +91,7 @@ TForm2::TForm2(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint),
       Memo1(new QPlainTextEdit(this)) {
+  InstallFormsAccessibility();
   setWindowTitle(QStringLiteral("О программе"));
   // Closing only hides it, and must not end a program whose main window
   // waits hidden in the tray.
