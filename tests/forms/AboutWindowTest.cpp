@@ -1,6 +1,7 @@
 #include "Unit2.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -71,6 +72,7 @@ class AboutWindowTest : public QObject {
   void closeBoxOnlyHides();
   void showBringsItToTheFront();
   void onTopOnlyWhileTheProgramIsActive();
+  void screenReadersReadADialogWithItsText();
 };
 
 void AboutWindowTest::showsTheTextByteForByte() {
@@ -212,6 +214,20 @@ void AboutWindowTest::onTopOnlyWhileTheProgramIsActive() {
   QVERIFY(form.isVisible());
   QCOMPARE(form.winId(), window);
   QCOMPARE(form.windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
+}
+
+void AboutWindowTest::screenReadersReadADialogWithItsText() {
+  TForm2 form;
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&form);
+  QCOMPARE(window->role(), QAccessible::Dialog);
+  QCOMPARE(window->text(QAccessible::Name), QStringLiteral("О программе"));
+  QCOMPARE(window->childCount(), 1);
+  QAccessibleInterface* memo = window->child(0);
+  QCOMPARE(memo->object(), form.Memo1);
+  QVERIFY(memo->state().readOnly);
+  QAccessibleTextInterface* text = memo->textInterface();
+  QVERIFY(text);
+  QCOMPARE(text->text(0, text->characterCount()).toUtf8(), QByteArray(kAboutText));
 }
 
 }  // namespace tovinex

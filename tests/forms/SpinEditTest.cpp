@@ -1,9 +1,11 @@
 #include "SpinEdit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -54,10 +56,14 @@ class SpinEditTest : public QObject {
   void keysWithModifiers();
   void inputMethodTextIsFiltered();
   void pasteAndCutAreNotFiltered();
+  void screenReadersSeeANamedSpinButton();
+  void screenReadersReadAndSetTheValue();
+  void screenReadersReadAndEditTheText();
 
  private:
   void Type(const QString& text) { spin_->Editor()->setText(text); }
   QString Shown() const { return spin_->Editor()->text(); }
+  QAccessibleInterface* Accessible() const { return QAccessible::queryAccessibleInterface(spin_->Editor()); }
   // Key by key, as a keyboard would; any character, not only ASCII.
   void TypeKeys(const QString& keys) {
     for (const QChar c : keys)
@@ -484,6 +490,74 @@ void SpinEditTest::pasteAndCutAreNotFiltered() {
   QCOMPARE(Shown(), QString());
   QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("abc 1.5"));
   QCOMPARE(beeps_, 0);
+}
+
+// The line edit holds the focus, so it is what a screen reader announces.
+void SpinEditTest::screenReadersSeeANamedSpinButton() {
+  auto* label = new QLabel(QStringLiteral("Периодичность проверки (в минутах)"));
+  label->setBuddy(spin_);
+  window_->layout()->addWidget(label);
+  QAccessibleInterface* field = Accessible();
+  QVERIFY(field);
+  QCOMPARE(field->role(), QAccessible::SpinBox);
+  QCOMPARE(field->text(QAccessible::Name), label->text());
+  const auto labels = field->relations(QAccessible::Label);
+  QCOMPARE(labels.size(), 1);
+  QCOMPARE(labels.front().first->object(), label);
+  QVERIFY(field->state().focused);
+  QVERIFY(field->state().editable);
+  QCOMPARE(QAccessible::queryAccessibleInterface(spin_->UpButton())->text(QAccessible::Name),
+           QStringLiteral("Больше"));
+  QCOMPARE(QAccessible::queryAccessibleInterface(spin_->DownButton())->text(QAccessible::Name),
+           QStringLiteral("Меньше"));
+}
+
+void SpinEditTest::screenReadersReadAndSetTheValue() {
+  QAccessibleValueInterface* value = Accessible()->valueInterface();
+  QVERIFY(value);
+  QCOMPARE(value->currentValue().toInt(), 5);
+  QCOMPARE(value->minimumValue().toInt(), 1);
+  QCOMPARE(value->maximumValue().toInt(), 30);
+  QCOMPARE(value->minimumStepSize().toInt(), 1);
+  // What OK would apply: out of bounds as typed, and the minimum for text
+  // that is no number.
+  Type(QStringLiteral("45"));
+  QCOMPARE(value->currentValue().toInt(), 45);
+  Type(QStringLiteral("abc"));
+  QCOMPARE(value->currentValue().toInt(), 1);
+  value->setCurrentValue(99);
+  QCOMPARE(Shown(), QStringLiteral("30"));
+  QTest::keyClick(spin_->Editor(), Qt::Key_Down);
+  QCOMPARE(Accessible()->text(QAccessible::Value), QStringLiteral("29"));
+}
+
+void SpinEditTest::screenReadersReadAndEditTheText() {
+  QAccessibleTextInterface* text = Accessible()->textInterface();
+  QAccessibleEditableTextInterface* editable = Accessible()->editableTextInterface();
+  QVERIFY(text && editable);
+  Type(QStringLiteral("12"));
+  QCOMPARE(text->characterCount(), 2);
+  QCOMPARE(text->text(0, 2), QStringLiteral("12"));
+  QCOMPARE(text->cursorPosition(), 2);
+  text->setSelection(0, 0, 1);
+  int start = -1, end = -1;
+  text->selection(0, &start, &end);
+  QCOMPARE(std::pair(start, end), std::pair(0, 1));
+  QCOMPARE(text->selectionCount(), 1);
+  text->removeSelection(0);
+  QCOMPARE(text->selectionCount(), 0);
+  // Each character's box lies in the field, left to right, and points back at it.
+  const QRect first = text->characterRect(0), second = text->characterRect(1);
+  QVERIFY(first.isValid() && second.isValid());
+  QVERIFY(second.left() >= first.right());
+  QVERIFY(spin_->Editor()->rect().contains(spin_->Editor()->mapFromGlobal(first.center())));
+  QCOMPARE(text->offsetAtPoint(second.center() + QPoint(second.width() / 4, 0)), 2);
+  QCOMPARE(text->offsetAtPoint(first.center() - QPoint(first.width() / 4, 0)), 0);
+  editable->insertText(1, QStringLiteral("0"));
+  editable->deleteText(0, 1);
+  QCOMPARE(Shown(), QStringLiteral("02"));
+  editable->replaceText(0, 2, QStringLiteral("7"));
+  QCOMPARE(spin_->Value(), 7);
 }
 
 }  // namespace tovinex

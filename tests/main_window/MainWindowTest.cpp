@@ -1,5 +1,6 @@
 // The settings window as the program's hub: its controls and menus, the first
 // activation, the schedule, pausing, copying and the way out.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
@@ -56,6 +57,7 @@ class MainWindowTest : public QObject {
   void cleanup();
   void controlsCaptionsAndStates();
   void tabOrder();
+  void screenReadersNameEveryControl();
   void menus();
   void firstActivationLoadsChecksAndThenStartsTheTimer();
   void ticksRunChecksAtTheInterval();
@@ -197,6 +199,36 @@ void MainWindowTest::tabOrder() {
     w = w->nextInFocusChain();
   } while (w != f.SpinEdit1->Editor());
   QCOMPARE(seen, expected);
+}
+
+// What the desktop's accessibility bridge (AT-SPI, or UI Automation on
+// Windows) hands a screen reader: each control's role and name, the labels
+// naming their fields rather than the group's title.
+void MainWindowTest::screenReadersNameEveryControl() {
+  TForm1& f = *form_;
+  const struct {
+    QWidget* control;
+    QAccessible::Role role;
+    QString name;
+  } expected[] = {
+      {f.SpinEdit1->Editor(), QAccessible::SpinBox, f.Label1->text()},
+      {f.Edit1, QAccessible::EditableText, f.Label2->text()},
+      {f.CheckBox1, QAccessible::CheckBox, f.CheckBox1->text()},
+      {f.CheckBox2, QAccessible::CheckBox, f.CheckBox2->text()},
+      {f.Button2, QAccessible::Button, f.Button2->text()},
+      {f.Button3, QAccessible::Button, f.Button3->text()},
+      {f.Button1, QAccessible::Button, f.Button1->text()},
+  };
+  for (const auto& [control, role, name] : expected) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    QCOMPARE(accessible->role(), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+  }
+  QAccessibleValueInterface* interval =
+      QAccessible::queryAccessibleInterface(f.SpinEdit1->Editor())->valueInterface();
+  QCOMPARE(interval->currentValue().toInt(), 5);
+  QCOMPARE(interval->minimumValue().toInt(), 1);
+  QCOMPARE(interval->maximumValue().toInt(), 30);
 }
 
 void MainWindowTest::menus() {
