@@ -109,6 +109,7 @@ class Reader:
         return None
 
     def states(self, node):
+        node.clearCache()
         return {self.pyatspi.stateToString(s) for s in node.getState().getStates()}
 
     def tree(self, window):
