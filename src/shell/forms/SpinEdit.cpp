@@ -56,7 +56,7 @@ bool MayBeTyped(QChar c) {
 }  // namespace
 
 SpinEdit::SpinEdit(QWidget* parent) : QWidget(parent), beep_(&QApplication::beep) {
-  InstallFormsAccessibility();
+  InstallFormsAccessibility();  // before the line edit it presents
   editor_ = new QLineEdit(this);
   upButton_ = new QToolButton(this);
   downButton_ = new QToolButton(this);
