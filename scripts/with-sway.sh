@@ -54,7 +54,11 @@ work=$TOVINEX_SWAY_WORK
 unset TOVINEX_SWAY_WORK DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER XDG_CURRENT_DESKTOP
 pid=
 cleanup() {
-  if [[ -n $pid ]]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  # A test may have stopped the compositor; stopped, it would never end.
+  if [[ -n $pid ]]; then
+    kill "$pid" 2>/dev/null && kill -CONT "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  fi
 }
 trap cleanup EXIT
 

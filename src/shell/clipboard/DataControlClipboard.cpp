@@ -1,9 +1,11 @@
 #include "DataControlClipboard.h"
 
+#include <poll.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include <QSocketNotifier>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -18,6 +20,9 @@ namespace tovinex {
 // bridge maps the first and last to X11's UTF8_STRING and TEXT.
 constexpr const char* kMimeTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "TEXT"};
 constexpr std::chrono::milliseconds kReaderPatience{1000};
+// A compositor answers at once, a busy one within a moment; one that does not
+// within this has stopped.
+constexpr std::chrono::milliseconds kCompositorPatience{3000};
 
 struct DataControlClipboard::Connection {
   wl_display* display = nullptr;
@@ -97,6 +102,57 @@ void OnCancelled(void* data, zwlr_data_control_source_v1* source) {
 
 const zwlr_data_control_source_v1_listener kSourceListener = {OnSend, OnCancelled};
 
+// Handles what the compositor has sent, waiting for it at most timeoutMs;
+// never waits when there is nothing to read. False when the connection has
+// failed.
+bool DispatchWithin(wl_display* display, int timeoutMs) {
+  while (wl_display_prepare_read(display) != 0)
+    if (wl_display_dispatch_pending(display) < 0) return false;
+  // What is not sent yet goes once the socket has room: a roundtrip waits
+  // for that too.
+  const bool flushed = wl_display_flush(display) >= 0;
+  if (!flushed && errno != EAGAIN) {
+    wl_display_cancel_read(display);
+    return false;
+  }
+  pollfd socket{wl_display_get_fd(display), static_cast<short>(POLLIN | (flushed ? 0 : POLLOUT)), 0};
+  int ready = 0;
+  do {
+    ready = ::poll(&socket, 1, timeoutMs);
+  } while (ready < 0 && errno == EINTR);
+  if (ready > 0 && (socket.revents & (POLLIN | POLLHUP | POLLERR))) {
+    if (wl_display_read_events(display) < 0) return false;
+  } else {
+    wl_display_cancel_read(display);
+  }
+  return wl_display_dispatch_pending(display) >= 0;
+}
+
+void OnSyncDone(void* data, wl_callback* callback, uint32_t /*serial*/) {
+  *static_cast<bool*>(data) = true;
+  wl_callback_destroy(callback);
+}
+
+const wl_callback_listener kSyncListener = {OnSyncDone};
+
+// wl_display_roundtrip, given up when the compositor does not answer.
+bool Roundtrip(wl_display* display) {
+  bool done = false;
+  wl_callback* sync = wl_display_sync(display);
+  wl_callback_add_listener(sync, &kSyncListener, &done);
+  const auto deadline = std::chrono::steady_clock::now() + kCompositorPatience;
+  while (!done) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !DispatchWithin(display, static_cast<int>(left.count()))) {
+      // Its answer, should it come later, goes nowhere.
+      if (!done) wl_callback_destroy(sync);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<DataControlClipboard> DataControlClipboard::Connect() {
@@ -106,10 +162,10 @@ std::unique_ptr<DataControlClipboard> DataControlClipboard::Connect() {
   if (!c->display) return nullptr;
   c->registry = wl_display_get_registry(c->display);
   wl_registry_add_listener(c->registry, &kRegistryListener, c.get());
-  if (wl_display_roundtrip(c->display) < 0 || !c->seat || !c->manager) return nullptr;
+  if (!Roundtrip(c->display) || !c->seat || !c->manager) return nullptr;
   c->device = zwlr_data_control_manager_v1_get_data_device(c->manager, c->seat);
   zwlr_data_control_device_v1_add_listener(c->device, &kDeviceListener, c.get());
-  if (wl_display_roundtrip(c->display) < 0) return nullptr;
+  if (!Roundtrip(c->display)) return nullptr;
   // A reader that closes its end early must not end the program.
   std::signal(SIGPIPE, SIG_IGN);
   return std::unique_ptr<DataControlClipboard>(new DataControlClipboard(std::move(c)));
@@ -124,8 +180,10 @@ DataControlClipboard::DataControlClipboard(std::unique_ptr<Connection> connectio
 
 DataControlClipboard::~DataControlClipboard() = default;
 
+// The socket's readiness may be gone by now: a copy's roundtrip, run first in
+// the same pass of the event loop, may have read what had come.
 void DataControlClipboard::Dispatch() {
-  if (wl_display_dispatch(connection_->display) < 0) notifier_->setEnabled(false);
+  if (!DispatchWithin(connection_->display, 0)) notifier_->setEnabled(false);
 }
 
 bool DataControlClipboard::SetText(const QByteArray& utf8) {
@@ -142,7 +200,7 @@ bool DataControlClipboard::SetText(const QByteArray& utf8) {
   // The compositor announces the selection it took to every clipboard tool,
   // this one too; a source it refused, or that another program replaced at
   // once, is cancelled.
-  if (wl_display_roundtrip(c.display) < 0) return false;
+  if (!Roundtrip(c.display)) return false;
   return c.source == source && c.selectionAnnounced;
 }
 

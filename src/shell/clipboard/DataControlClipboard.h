@@ -19,7 +19,8 @@ class DataControlClipboard {
   static std::unique_ptr<DataControlClipboard> Connect();
   ~DataControlClipboard();
 
-  // False when the compositor did not take the text, or has gone.
+  // False when the compositor did not take the text, has gone, or does not
+  // answer within three seconds.
   bool SetText(const QByteArray& utf8);
 
   struct Connection;
