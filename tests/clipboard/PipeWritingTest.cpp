@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -52,6 +54,22 @@ TEST_F(PipeWritingTest, AReaderThatReadsGetsEveryByte) {
 // Without the limit the program would hang here for good.
 TEST_F(PipeWritingTest, AReaderThatStopsReadingGetsTheRestRefused) {
   EXPECT_FALSE(WriteToReader(writer_, kBigText, 50ms));
+}
+
+// Each wait for room is short, but the whole would take seconds: the
+// patience is for the whole.
+TEST_F(PipeWritingTest, AReaderThatTricklesGetsTheRestRefusedInTime) {
+  std::atomic<bool> writing{true};
+  std::thread reader([&] {
+    char page[4096];
+    while (writing && ::read(reader_, page, sizeof page) > 0) std::this_thread::sleep_for(20ms);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(WriteToReader(writer_, kBigText, 100ms));
+  const auto took = std::chrono::steady_clock::now() - start;
+  writing = false;
+  reader.join();
+  EXPECT_LT(took, 2s);
 }
 
 TEST_F(PipeWritingTest, AReaderThatHasGoneIsRefused) {

@@ -85,8 +85,8 @@ void OnPrimarySelection(void*, zwlr_data_control_device_v1*, zwlr_data_control_o
 const zwlr_data_control_device_v1_listener kDeviceListener = {OnDataOffer, OnSelection, OnFinished,
                                                               OnPrimarySelection};
 
-// The reader's end is a pipe. One that stops reading holds the program up
-// for a moment, not for good, and gets the rest refused.
+// The reader's end is a pipe. One that stops reading, or reads slowly, holds
+// the program up for a second at most and gets the rest refused.
 void OnSend(void* data, zwlr_data_control_source_v1*, const char* /*mimeType*/, int32_t fd) {
   const QByteArray& text = static_cast<Connection*>(data)->text;
   WriteToReader(fd, std::string_view(text.constData(), static_cast<std::size_t>(text.size())),

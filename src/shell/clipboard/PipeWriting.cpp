@@ -9,6 +9,7 @@
 namespace tovinex {
 
 bool WriteToReader(int fd, std::string_view bytes, std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return false;
   while (!bytes.empty()) {
@@ -22,7 +23,10 @@ bool WriteToReader(int fd, std::string_view bytes, std::chrono::milliseconds pat
     pollfd room{fd, POLLOUT, 0};
     int ready = 0;
     do {
-      ready = ::poll(&room, 1, static_cast<int>(patience.count()));
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      ready = ::poll(&room, 1, static_cast<int>(left.count()));
     } while (ready < 0 && errno == EINTR);
     if (ready <= 0 || !(room.revents & POLLOUT)) return false;
   }
