@@ -55,18 +55,23 @@ class CoolTrayIconTest : public testing::Test {
     watcher_.emplace(QStringLiteral("org.kde.StatusNotifierWatcher"),
                      QStringLiteral("/StatusNotifierWatcher"), watcherObject_);
   }
+  void StopWatcher() { watcher_.reset(); }
   // As a tray starting later does: registers with the watcher, which tells.
-  void RegisterHost() {
-    watcherObject_->RegisterHost();
-    watcher_->Connection().send(QDBusMessage::createSignal(QStringLiteral("/StatusNotifierWatcher"),
-                                                           QStringLiteral("org.kde.StatusNotifierWatcher"),
-                                                           QStringLiteral("StatusNotifierHostRegistered")));
-  }
+  void RegisterHost() { SetHostRegistered(true, "StatusNotifierHostRegistered"); }
+  void UnregisterHost() { SetHostRegistered(false, "StatusNotifierHostUnregistered"); }
+  int WatcherAsked() const { return watcherObject_->Asked(); }
   static qsizetype NoTrayNotices(const QWidget& form) { return form.findChildren<QMessageBox*>().size(); }
 
   PopupMenu1 popup;
 
  private:
+  void SetHostRegistered(bool registered, const char* signal) {
+    watcherObject_->SetHostRegistered(registered);
+    watcher_->Connection().send(QDBusMessage::createSignal(QStringLiteral("/StatusNotifierWatcher"),
+                                                           QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                                           QString::fromLatin1(signal)));
+  }
+
   test::FakeStatusNotifierWatcher* watcherObject_ = nullptr;  // owned by watcher_
   std::optional<test::BusService> watcher_;
   std::unique_ptr<CoolTrayIcon> tray_;
@@ -225,6 +230,34 @@ TEST_F(CoolTrayIconTest, OnAWaylandSessionTheIconWaitsForATrayAndDocksWhenOneReg
   EXPECT_TRUE(QtIcon().isVisible());
   Tray().HideMainForm();
   EXPECT_FALSE(form.isVisible());
+}
+
+// Asked on every OK and minimise, the question must not wait on the bus: the
+// watcher's news is followed instead, and the watcher asked only when it
+// comes back.
+TEST_F(CoolTrayIconTest, WhetherTheIconIsDockedFollowsTheWatcherWithoutAskingIt) {
+  ServeWatcher(true);
+  QWidget form;
+  Tray().SetMainForm(&form);
+  form.show();
+  const int asked = WatcherAsked();
+  EXPECT_TRUE(Tray().Docked());
+  Tray().HideMainForm();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(WatcherAsked(), asked);
+
+  UnregisterHost();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Tray().Docked(); }, 5000));
+  RegisterHost();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Tray().Docked(); }, 5000));
+  StopWatcher();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Tray().Docked(); }, 5000));
+  ServeWatcher(true);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Tray().Docked(); }, 5000));
+  form.show();
+  Tray().HideMainForm();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(NoTrayNotices(form), 0);
 }
 
 }  // namespace

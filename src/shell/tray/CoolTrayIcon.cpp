@@ -25,15 +25,10 @@ CoolTrayIcon::CoolTrayIcon(QObject* parent)
       faces_{TrayImageIcon(IdleImage), TrayImageIcon(NewQuoteImage), TrayImageIcon(FailureImage),
              TrayImageIcon(BusyImage)},
       hint_(QStringLiteral("Kvotarium copypaster")) {
-  // Listening before asking, so that a tray registering in between is heard.
-  const bool wayland = WaylandSession();
-  if (wayland) {
-    hostWatch_ = std::make_unique<StatusNotifierHostWatch>();
-    connect(hostWatch_.get(), &StatusNotifierHostWatch::Registered, this,
-            &CoolTrayIcon::OnStatusNotifierHostRegistered);
-  }
-  statusNotifierTray_ = StatusNotifierHostRegistered();
-  if (statusNotifierTray_ || !wayland) {
+  connect(&hostWatch_, &StatusNotifierHostWatch::Registered, this,
+          &CoolTrayIcon::OnStatusNotifierHostRegistered);
+  statusNotifierTray_ = hostWatch_.HostRegistered();
+  if (statusNotifierTray_ || !WaylandSession()) {
     MakeIcon();
     return;
   }
@@ -59,8 +54,7 @@ void CoolTrayIcon::UseBalloon(std::unique_ptr<BalloonBackend> balloon) {
 }
 
 void CoolTrayIcon::OnStatusNotifierHostRegistered() {
-  if (icon_ || !StatusNotifierHostRegistered()) return;
-  hostWatch_.reset();
+  if (icon_) return;
   statusNotifierTray_ = true;
   MakeIcon();
 }
@@ -99,11 +93,11 @@ void CoolTrayIcon::SetIconVisible(bool visible) {
   if (icon_) icon_->setVisible(visible);
 }
 
-// Asked afresh each time: a StatusNotifier tray that has gone, or an XEmbed
+// By the trays' state now: a StatusNotifier tray that has gone, or an XEmbed
 // tray not yet started, holds nothing.
 bool CoolTrayIcon::Docked() const {
   if (!icon_) return false;
-  return statusNotifierTray_ ? StatusNotifierHostRegistered() : SystemTrayAvailable();
+  return statusNotifierTray_ ? hostWatch_.HostRegistered() : SystemTrayAvailable();
 }
 
 void CoolTrayIcon::SetMainForm(QWidget* form) {

@@ -97,8 +97,8 @@ class CoolTrayIcon : public QObject, public TrayPort {
   void ChooseDefaultItem();
   void TellNoTray();
 
+  StatusNotifierHostWatch hostWatch_;
   bool statusNotifierTray_ = false;
-  std::unique_ptr<StatusNotifierHostWatch> hostWatch_;  // while the icon waits for a tray
   std::array<QIcon, kTrayImageCount> faces_;
   std::unique_ptr<QSystemTrayIcon> icon_;    // null while waiting for a tray
   std::unique_ptr<BalloonBackend> balloon_;  // may refer to icon_; null where nothing can show one

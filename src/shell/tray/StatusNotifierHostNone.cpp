@@ -4,9 +4,9 @@ namespace tovinex {
 
 // The Windows notification area is the shell's own, and always there; Qt's
 // Windows platform says so too, where the offscreen one of the tests would not.
-bool StatusNotifierHostRegistered() { return false; }
 bool SystemTrayAvailable() { return true; }
 
+// Nor is there any StatusNotifier tray to hear of.
 StatusNotifierHostWatch::StatusNotifierHostWatch(QObject* parent) : QObject(parent) {}
 
 }  // namespace tovinex
