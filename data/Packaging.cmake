@@ -20,4 +20,28 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # link names: it ships in libqt6svg6.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6 (>= 6.4)")
+
+# Debian's own files, which only the package holds: its changelog, whose
+# latest entry gives the package's revision, and its lintian overrides.
+file(STRINGS debian/changelog latest LIMIT_COUNT 1)
+string(REPLACE "." "\\." version_pattern ${PROJECT_VERSION})
+if(NOT latest MATCHES "^tovinex \\(${version_pattern}-([0-9]+)\\) ")
+  message(FATAL_ERROR "The latest entry of data/debian/changelog is not one of version ${PROJECT_VERSION}: ${latest}")
+endif()
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${CMAKE_MATCH_1})
+find_program(GZIP gzip REQUIRED)
+set(changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian)
+add_custom_command(
+  OUTPUT ${changelog}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/debian/changelog ${changelog}
+  COMMAND ${GZIP} -9nf ${changelog}
+  DEPENDS debian/changelog
+  COMMENT "Compressing the Debian changelog"
+  VERBATIM)
+add_custom_target(tovinex_debian_changelog ALL DEPENDS ${changelog}.gz)
+install(FILES ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tovinex COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tovinex
+        COMPONENT debian EXCLUDE_FROM_ALL)
+# The package holds what an install does, and those.
+set(CPACK_INSTALL_CMAKE_PROJECTS ${CMAKE_BINARY_DIR} ${PROJECT_NAME} ALL / ${CMAKE_BINARY_DIR} ${PROJECT_NAME} debian /)
 include(CPack)

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   # build
-  cmake ninja-build g++ pkgconf qt6-base-dev qt6-svg-dev libqt6svg6 node-llhttp librsvg2-bin
+  cmake ninja-build g++ pkgconf qt6-base-dev qt6-svg-dev libqt6svg6 node-llhttp librsvg2-bin python3
   libwayland-dev libwayland-bin
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev nginx-light python3 curl
@@ -19,7 +19,7 @@ packages=(
   # the Wayland desktop: sway with waybar's tray, mako, and their tools
   sway waybar mako-notifier wl-clipboard grim wtype xwayland qt6-wayland weston
   # the installed desktop files and the Debian package, and their checks
-  appstream desktop-file-utils dpkg-dev file
+  appstream desktop-file-utils dpkg-dev file lintian python3-debian
   # the resource benchmark's loopback-only network
   iproute2
 )

@@ -21,10 +21,11 @@ expected=(
   "share/icons/hicolor/scalable/apps/$id.svg"
 )
 for size in 16 32 48 64 128; do expected+=("share/icons/hicolor/${size}x$size/apps/$id.png"); done
+expected+=(share/doc/tovinex/copyright)
 for file in "${expected[@]}"; do [[ -f $prefix/$file ]] || fail "$file is not installed"; done
 [[ -x $prefix/bin/Tovinex ]] || fail "bin/Tovinex is not executable"
 unexpected=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort | comm -23 - <(printf '%s\n' "${expected[@]}" | sort))
-[[ -z $unexpected ]] || fail "installed beyond the program and its desktop files: $unexpected"
+[[ -z $unexpected ]] || fail "installed beyond the program, its desktop files and its copyright: $unexpected"
 
 # Each PNG is drawn at its folder's size.
 for size in 16 32 48 64 128; do

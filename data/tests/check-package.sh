@@ -28,6 +28,7 @@ expected=(
   "usr/share/icons/hicolor/scalable/apps/$id.svg"
 )
 for size in 16 32 48 64 128; do expected+=("usr/share/icons/hicolor/${size}x$size/apps/$id.png"); done
+expected+=(usr/share/doc/tovinex/copyright usr/share/doc/tovinex/changelog.Debian.gz usr/share/lintian/overrides/tovinex)
 for file in "${expected[@]}"; do grep -qx "$file" <<<"$listing" || fail "$file is missing from the package"; done
 
 # Depends, reduced to package names.
@@ -56,6 +57,42 @@ for needed in $(objdump -p "$binary" | awk '$1 == "NEEDED" { print $2 }'); do
   grep -qx "$owner" <<<"$depends" || fail "$needed comes from $owner, which Depends does not name"
 done
 ! readelf -S "$binary" | grep -q '\.symtab' || fail "the packaged program is not stripped"
+
+# The copyright file as Debian's own parser of the format reads it, strictly:
+# Tovinex's licence over the whole, llhttp's over what the program has
+# compiled in, and the text of every licence that a paragraph names.
+/usr/bin/python3 - "$work/root/usr/share/doc/tovinex/copyright" <<'EOF' || fail "the copyright file is not as Debian's format asks"
+import sys
+from debian.copyright import Copyright
+
+with open(sys.argv[1], encoding="utf-8") as source:
+    copyright = Copyright(source, strict=True)
+whole = copyright.find_files_paragraph("src/Tovinex.cpp")
+llhttp = copyright.find_files_paragraph("llhttp/src/native/api.c")
+problems = []
+if whole.license.synopsis != "GPL-3+":
+    problems.append("Tovinex's own files are under %r" % whole.license.synopsis)
+if whole is llhttp or "Fedor Indutny" not in llhttp.copyright or llhttp.license.synopsis != "Expat":
+    problems.append("no paragraph gives llhttp's copyright and its licence Expat")
+texts = {paragraph.license.synopsis: paragraph.license.text for paragraph in copyright.all_license_paragraphs()}
+for paragraph in copyright.all_files_paragraphs():
+    if not paragraph.license.text and not texts.get(paragraph.license.synopsis):
+        problems.append("no text of the licence %s" % paragraph.license.synopsis)
+for problem in problems:
+    print("check-package: %s" % problem, file=sys.stderr)
+sys.exit(1 if problems else 0)
+EOF
+# The changelog is Debian's, its latest entry the package's version.
+changelog_version=$(zcat "$work/root/usr/share/doc/tovinex/changelog.Debian.gz" | dpkg-parsechangelog -l- -S Version) ||
+  fail "dpkg-parsechangelog cannot read changelog.Debian.gz"
+[[ $changelog_version == "$(dpkg-deb -f "$deb" Version)" ]] ||
+  fail "the changelog's latest version $changelog_version is not the package's $(dpkg-deb -f "$deb" Version)"
+# lintian: no error and no warning but those overridden, each override with
+# its reason on the comment lines above it.
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log" >&2; fail "lintian finds errors or warnings"; }
+awk '/^[^#]/ && previous !~ /^#/ { bad = 1 } { previous = $0 } END { exit bad }' \
+  "$work/root/usr/share/lintian/overrides/tovinex" || fail "a lintian override has no reason above it"
 
 # apt with an empty package database: the machine has nothing installed, so
 # the whole dependency closure must come from the archive.
