@@ -32,8 +32,10 @@ set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/Tovinex.rc TARGET_DIRECT
 
 # Qt finds its plugins in these folders beside the program.
 install(TARGETS Tovinex RUNTIME DESTINATION .)
-install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
-install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+foreach(plugin IN LISTS TOVINEX_QT_PLUGINS)
+  get_target_property(folder Qt6::${plugin} QT_PLUGIN_TYPE)
+  install(FILES $<TARGET_FILE:Qt6::${plugin}> DESTINATION ${folder})
+endforeach()
 install(CODE "set(dll_dirs \"${TOVINEX_WINDOWS_DLL_DIRS}\")
               set(lookup \"${CMAKE_CURRENT_BINARY_DIR}/dll-lookup\")
               set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)

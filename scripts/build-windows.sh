@@ -4,20 +4,23 @@
 # then builds and packages. Quiet and quick when everything is already there.
 #   scripts/build-windows.sh [build-dir] [extra cmake arguments...]
 # Makes <build-dir>/portable/Tovinex/ (runs from any folder),
-# <build-dir>/Tovinex-<version>-win64.zip of it and the per-user installer
-# <build-dir>/Tovinex-<version>-win64.exe.
+# <build-dir>/Tovinex-<version>-win64.zip of it, the per-user installer
+# <build-dir>/Tovinex-<version>-win64.exe, and the source of the Qt they ship,
+# <build-dir>/Tovinex-<version>-qt-source.tar.xz (scripts/windows-qt-source.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
   # build and packaging
-  cmake ninja-build node-llhttp librsvg2-bin icoutils nsis zip
+  cmake ninja-build node-llhttp librsvg2-bin icoutils nsis zip python3
   # the tests under Wine
-  wine wine64 xvfb xauth x11-utils openbox trayer xdotool xclip imagemagick python3 fonts-dejavu-core
+  wine wine64 xvfb xauth x11-utils openbox trayer xdotool xclip imagemagick fonts-dejavu-core
 )
 scripts/install-missing.sh build-windows "${packages[@]}"
 
-toolchain=$(scripts/windows-toolchain.sh)/lib/cmake/Qt6/qt.toolchain.cmake
+prefix=$(scripts/windows-toolchain.sh)
+toolchain=$prefix/lib/cmake/Qt6/qt.toolchain.cmake
+qt_source=$(scripts/windows-qt-source.sh "$prefix")
 
 build=${1:-build-windows}
 shift || true
@@ -26,9 +29,10 @@ if [[ -f "$build/CMakeCache.txt" ]] && ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPAT
   rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" "$@" >/dev/null
-elif (($#)); then
-  cmake "$build" "$@" >/dev/null
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DTOVINEX_QT_SOURCE="$qt_source" "$@" >/dev/null
+elif (($#)) || ! grep -qxF "TOVINEX_QT_SOURCE:PATH=$qt_source" "$build/CMakeCache.txt"; then
+  cmake "$build" -DTOVINEX_QT_SOURCE="$qt_source" "$@" >/dev/null
 fi
 cmake --build "$build" --parallel
 

@@ -3,9 +3,10 @@
 own licence files and attribution data.
 
     notices.py debian-copyright --llhttp COPYRIGHT OUT
-    notices.py windows --llhttp COPYRIGHT --qt-source TREE --qt-features FILE
-                       --qt-files NAME... --runtime DLL... --crt LIBRARY
-                       --source-archive NAME --version V OUT
+    notices.py windows --llhttp COPYRIGHT --qt-source TREE --qt-version V
+                       --qt-features FILE --qt-files NAME... --qt-plugins NAME...
+                       --runtime DLL... --crt LIBRARY --source-archive NAME
+                       --version V OUT
     notices.py windows-text IN OUT
 
 debian-copyright: the Debian package's copyright file, in Debian's
@@ -329,9 +330,9 @@ def windows_notices(options):
     qt_files = [shown(name) for name in options.qt_files]
     sections, index = [], []
 
-    def add(title, covers, body):
+    def add(title, covers, body, indent="  ", listed=None):
         sections.append(section(title, covers, body))
-        index.append("  %s: %s" % (title, covers))
+        index.append("%s%s: %s" % (indent, title, listed or covers))
 
     add("llhttp", "Tovinex.exe",
         "Compiled into Tovinex.exe from the C sources of Debian's node-llhttp package. Its copyright and\n"
@@ -354,9 +355,11 @@ def windows_notices(options):
         "built from that source, changed or not, can take their place.\n\n%s"
         % (qt_copyright(tree), options.source_archive, source_version, lgpl))
 
+    index.append("    and, bundled with Qt and built into its DLLs:")
     for dll, folder, entry in bundled_in_qt(tree, features, plugins):
-        add(entry["Name"], shown(dll) + ", part of Qt",
-            "Bundled with Qt and built into %s.\n\n%s" % (shown(dll), attribution_text(folder, entry)))
+        add(entry["Name"], shown(dll) + " (bundled with Qt)",
+            "Bundled with Qt and built into %s.\n\n%s" % (shown(dll), attribution_text(folder, entry)), "      ",
+            shown(dll))
 
     runtime = {}
     for dll in options.runtime:

@@ -94,7 +94,16 @@ if(TOVINEX_SAMPLE_SITE AND TOVINEX_SITE_HOST STREQUAL "127.0.0.1")
 endif()
 add_test(NAME windows_resources COMMAND ${windows}/check-resources.sh ${CMAKE_BINARY_DIR}/portable/Tovinex/Tovinex.exe
                                         ${PROJECT_VERSION})
+# The licence and the notices in the folder, and the source of the Qt it ships.
+set(qt_source_archive Tovinex-${PROJECT_VERSION}-qt-source.tar.xz)
+add_test(NAME windows_notices COMMAND python3 -B ${windows}/notices_check.py ${CMAKE_BINARY_DIR}/portable/Tovinex
+                                      ${PROJECT_SOURCE_DIR}/LICENSE ${qt_source_archive})
+add_test(NAME windows_qt_source COMMAND ${windows}/check-qt-source.sh ${CMAKE_BINARY_DIR}/${qt_source_archive}
+                                        ${PROJECT_SOURCE_DIR}/scripts/windows-toolchain.sh)
+set_tests_properties(windows_qt_source PROPERTIES TIMEOUT 120)
 set(package ${CMAKE_BINARY_DIR}/Tovinex-${PROJECT_VERSION}-win64)
 add_test(NAME e2e_windows_packages
-         COMMAND ${on_desktop} packages --zip ${package}.zip --installer ${package}.exe --artifacts ${artifacts}/packages)
+         COMMAND ${on_desktop} packages --zip ${package}.zip --installer ${package}.exe
+                 --license ${PROJECT_SOURCE_DIR}/LICENSE --qt-source-archive ${qt_source_archive}
+                 --artifacts ${artifacts}/packages)
 set_tests_properties(e2e_windows_packages PROPERTIES LABELS desktop TIMEOUT 300)

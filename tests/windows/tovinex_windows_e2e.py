@@ -3,7 +3,7 @@
 like a user and checked from outside, in a Wine prefix of the test's own.
 
     tovinex_windows_e2e.py program --portable DIR --side EXE --site S --port N --artifacts DIR
-    tovinex_windows_e2e.py packages --zip Z --installer I --artifacts DIR
+    tovinex_windows_e2e.py packages --zip Z --installer I --license L --qt-source-archive A --artifacts DIR
 
 program: the portable folder's Tovinex.exe, copied into a folder with a
 space and Cyrillic letters, against the sample site S on 127.0.0.1:N, the
@@ -15,7 +15,8 @@ refused on No and allowed on Yes without saving, and "Выход" with Yes saves
 the settings file beside the program.
 packages: the zip unpacks to a folder that starts; the installer installs
 silently for the user, the installed program starts, the uninstaller
-removes it.
+removes it. The unpacked and the installed folder hold the licence L and the
+notices as Notepad reads them, the notices naming the source archive A.
 
 Run it on a desktop of its own: scripts/with-desktop.sh python3 tovinex_windows_e2e.py ...
 """
@@ -34,6 +35,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
 
 import tovinex_e2e  # puts tests/desktop on the path too
 import desktop
+import notices_check
 import quote_oracle
 from desktop import Failure, wait_for
 from tovinex_e2e import HELD_TEXT, QUIET, REST, STEP, log, tray_host
@@ -332,6 +334,13 @@ class PackagesRun:
         for step in (self.zip_starts, self.installer_installs, self.uninstaller_removes):
             log("ok: " + step())
 
+    def expect_notices(self, folder, which):
+        problems = notices_check.problems(folder, self.options.license, self.options.qt_source_archive)
+        if problems:
+            raise Failure("%s: %s" % (which, "; ".join(problems)))
+        log("ok: %s holds LICENSE.txt and THIRD-PARTY-NOTICES.txt with CR LF, the notices naming its %d programs "
+            "and DLLs" % (which, len(notices_check.shipped_binaries(folder))))
+
     def zip_starts(self):
         target = os.path.join(self.work, FOLDER)
         with zipfile.ZipFile(self.options.zip) as archive:
@@ -339,6 +348,7 @@ class PackagesRun:
             if tops != {"Tovinex"}:
                 raise Failure("the zip holds %s, not one folder Tovinex" % sorted(tops))
             archive.extractall(target)
+        self.expect_notices(os.path.join(target, "Tovinex"), "the unzipped folder")
         program = Program(self.wine, os.path.join(target, "Tovinex", "Tovinex.exe"), self.work, self.artifacts)
         program.start()
         program.wait_started()
@@ -364,6 +374,7 @@ class PackagesRun:
         if not exe or not self.installed("Uninstall.exe") or not self.shortcut() or not self.uninstall_entry():
             raise Failure("after the installer: program %s, uninstaller %s, shortcut %s, uninstall entry %s"
                           % (exe, self.installed("Uninstall.exe"), self.shortcut(), self.uninstall_entry()))
+        self.expect_notices(self.installed(), "the installed folder")
         program = Program(self.wine, exe, self.work, self.artifacts)
         program.start()
         program.wait_started()
@@ -388,6 +399,8 @@ def main():
     parser.add_argument("--port", type=int)
     parser.add_argument("--zip")
     parser.add_argument("--installer")
+    parser.add_argument("--license")
+    parser.add_argument("--qt-source-archive")
     parser.add_argument("--artifacts", required=True)
     options = parser.parse_args()
     if not os.environ.get("DISPLAY"):
