@@ -10,7 +10,7 @@ packages=(
   cmake ninja-build g++ pkgconf qt6-base-dev qt6-svg-dev libqt6svg6 node-llhttp librsvg2-bin python3
   libwayland-dev libwayland-bin
   # tests and benchmarks
-  googletest libgtest-dev libbenchmark-dev nginx-light python3 curl
+  googletest libgtest-dev libbenchmark-dev nginx-light curl
   # the virtual desktop the program runs and is tested on
   xvfb xauth x11-utils x11-xserver-utils openbox trayer xdotool xclip imagemagick dbus dbus-x11 dunst x11-session-utils
   fonts-dejavu-core

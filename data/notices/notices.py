@@ -351,8 +351,10 @@ def windows_notices(options):
         "The corresponding source of these DLLs is %s, published with this\n"
         "package: Debian's source package qt6-base %s with Debian's patches applied, the recipe\n"
         "that built it with MinGW-w64 (Tovinex's scripts/windows-toolchain.sh) and its configure\n"
-        "options, and, in its BUILDING.txt, how to build it again. Qt is loaded from these DLLs, so a Qt\n"
-        "built from that source, changed or not, can take their place.\n\n%s"
+        "options, and, in its BUILDING.txt, how to build it again: on Debian 12, run that recipe, or the\n"
+        "configure command BUILDING.txt gives on the unpacked tree, then build and install. Qt is loaded\n"
+        "from these DLLs, so those a build installs, changed or not, can take the place of the ones of the\n"
+        "same names here.\n\n%s"
         % (qt_copyright(tree), options.source_archive, source_version, lgpl))
 
     index.append("    and, bundled with Qt and built into its DLLs:")
