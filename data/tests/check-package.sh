@@ -60,7 +60,8 @@ done
 
 # The copyright file as Debian's own parser of the format reads it, strictly:
 # Tovinex's licence over the whole, llhttp's over what the program has
-# compiled in, and the text of every licence that a paragraph names.
+# compiled in, and the text of every licence that a paragraph names. The
+# parser is python3-debian's, a module of Debian's own Python.
 /usr/bin/python3 - "$work/root/usr/share/doc/tovinex/copyright" <<'EOF' || fail "the copyright file is not as Debian's format asks"
 import sys
 from debian.copyright import Copyright
