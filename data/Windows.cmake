@@ -24,6 +24,8 @@ add_custom_command(
 add_custom_target(tovinex_windows_icon DEPENDS ${ico})
 add_dependencies(Tovinex tovinex_windows_icon)
 
+set(vendor "Tovinex developers")
+set(copyright "© 2026 Tovinex developers. Лицензия: GNU GPL версии 3 или более поздней")
 set(manifest ${CMAKE_CURRENT_SOURCE_DIR}/windows/Tovinex.manifest)
 configure_file(windows/Tovinex.rc.in Tovinex.rc @ONLY)
 target_sources(Tovinex PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/Tovinex.rc)
@@ -45,7 +47,8 @@ install(CODE "set(dll_dirs \"${TOVINEX_WINDOWS_DLL_DIRS}\")
 install(SCRIPT windows/InstallDlls.cmake)
 
 set(CPACK_PACKAGE_NAME Tovinex)
-set(CPACK_PACKAGE_VENDOR "Tovinex developers")
+set(CPACK_PACKAGE_VENDOR ${vendor})
+set(CPACK_TOVINEX_COPYRIGHT ${copyright})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Tray notifier for the Kvotarium quote site")
 set(CPACK_SYSTEM_NAME win64)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Tovinex)
@@ -56,4 +59,7 @@ set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/windows/CPackGenerator
 set(CPACK_MODULE_PATH ${CMAKE_CURRENT_SOURCE_DIR}/windows)
 set(CPACK_NSIS_MUI_ICON ${ico})
 set(CPACK_NSIS_MUI_UNIICON ${ico})
+# The licence page reads plain text with Windows line ends.
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE installer/License.txt @ONLY NEWLINE_STYLE CRLF)
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_BINARY_DIR}/installer/License.txt)
 include(CPack)

@@ -15,6 +15,8 @@ packages=(
   cmake ninja-build node-llhttp librsvg2-bin icoutils nsis zip python3
   # the tests under Wine
   wine wine64 xvfb xauth x11-utils openbox trayer xdotool xclip imagemagick fonts-dejavu-core
+  # Windows-like font metrics for the screenshots and the label-clipping checks
+  fonts-wine
 )
 scripts/install-missing.sh build-windows "${packages[@]}"
 

@@ -80,7 +80,7 @@ gtest_discover_tests(clipboard_tests DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LO
 # the sample site on loopback, and the site built for Linux.
 # Static, so that it runs in any prefix without the MinGW DLLs.
 add_executable(windows_side ${windows}/WindowsSide.cpp)
-target_link_libraries(windows_side PRIVATE tovinex_options)
+target_link_libraries(windows_side PRIVATE tovinex_options version shell32)
 target_link_options(windows_side PRIVATE -static)
 set(TOVINEX_SAMPLE_SITE "" CACHE FILEPATH "The sample site built for Linux, for the Windows build's end-to-end test")
 set(on_desktop ${PROJECT_SOURCE_DIR}/scripts/with-desktop.sh python3 -B ${windows}/tovinex_windows_e2e.py)
@@ -103,7 +103,10 @@ add_test(NAME windows_qt_source COMMAND ${windows}/check-qt-source.sh ${CMAKE_BI
 set_tests_properties(windows_qt_source PROPERTIES TIMEOUT 120)
 set(package ${CMAKE_BINARY_DIR}/Tovinex-${PROJECT_VERSION}-win64)
 add_test(NAME e2e_windows_packages
-         COMMAND ${on_desktop} packages --zip ${package}.zip --installer ${package}.exe
-                 --license ${PROJECT_SOURCE_DIR}/LICENSE --qt-source-archive ${qt_source_archive}
-                 --artifacts ${artifacts}/packages)
-set_tests_properties(e2e_windows_packages PROPERTIES LABELS desktop TIMEOUT 300)
+         COMMAND ${on_desktop} packages --zip ${package}.zip --installer ${package}.exe --side $<TARGET_FILE:windows_side>
+                 --version ${PROJECT_VERSION} --license ${PROJECT_SOURCE_DIR}/LICENSE
+                 --qt-source-archive ${qt_source_archive} --artifacts ${artifacts}/packages)
+add_test(NAME e2e_windows_installer
+         COMMAND ${on_desktop} installer --installer ${package}.exe --side $<TARGET_FILE:windows_side>
+                 --artifacts ${artifacts}/installer)
+set_tests_properties(e2e_windows_packages e2e_windows_installer PROPERTIES LABELS desktop TIMEOUT 300)

@@ -6,12 +6,24 @@
 //                                does (Wine's balloons do not)
 //   windows_side context-menu X Y  tells it that the user asked for its menu
 //                                at X, Y, as the shell does on a right click
+//   windows_side version FILE    prints the version resource as Explorer's
+//                                properties read it: "Translation <language>
+//                                <code page>", then "<name> <value>" of the
+//                                strings of that translation, in UTF-8
+//   windows_side texts TITLE     prints, one a line in UTF-8, the texts of the
+//                                visible controls of each visible window
+//                                titled TITLE, each window after a line
+//                                "window TITLE": the page an installer shows
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -59,14 +71,77 @@ int SendTrayEvent(UINT event, WPARAM point) {
   return PostMessageW(tray, kTrayCallback, point, MAKELPARAM(event, 0)) ? 0 : 2;
 }
 
+std::string Utf8(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string bytes(size > 0 ? size - 1 : 0, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes.data(), size, nullptr, nullptr);
+  return bytes;
+}
+
+int PrintVersion(const wchar_t* file) {
+  std::vector<char> info(GetFileVersionInfoSizeW(file, nullptr));
+  if (info.empty() || !GetFileVersionInfoW(file, 0, static_cast<DWORD>(info.size()), info.data())) return 2;
+  void* found = nullptr;
+  UINT size = 0;
+  if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &found, &size) || size < 2 * sizeof(WORD))
+    return 2;
+  const auto* translation = static_cast<const WORD*>(found);
+  std::printf("Translation %04x %u\n", translation[0], translation[1]);
+  for (const wchar_t* name : {L"ProductName", L"ProductVersion", L"FileVersion", L"FileDescription",
+                              L"CompanyName", L"LegalCopyright"}) {
+    wchar_t path[128];
+    std::swprintf(path, sizeof path / sizeof *path, L"\\StringFileInfo\\%04x%04x\\%ls", translation[0],
+                  translation[1], name);
+    if (VerQueryValueW(info.data(), path, &found, &size) && size > 0)
+      std::printf("%s %s\n", Utf8(name).c_str(), Utf8(static_cast<const wchar_t*>(found)).c_str());
+  }
+  return 0;
+}
+
+// Asked of the window's own thread, which knows what a control shows; not
+// longer than a page's line, and not waiting on a window that hangs.
+std::string TextOf(HWND window) {
+  wchar_t text[256] = L"";
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, sizeof text / sizeof *text, reinterpret_cast<LPARAM>(text),
+                      SMTO_ABORTIFHUNG, 2000, &copied);
+  return Utf8(text);
+}
+
+BOOL CALLBACK PrintControl(HWND control, LPARAM) {
+  if (IsWindowVisible(control)) {
+    const std::string text = TextOf(control);
+    if (!text.empty()) std::printf("%s\n", text.c_str());
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK PrintWindowTitled(HWND window, LPARAM title) {
+  wchar_t text[256] = L"";
+  GetWindowTextW(window, text, sizeof text / sizeof *text);
+  if (IsWindowVisible(window) && std::wcscmp(text, reinterpret_cast<const wchar_t*>(title)) == 0) {
+    std::printf("window %s\n", Utf8(text).c_str());
+    EnumChildWindows(window, PrintControl, 0);
+  }
+  return TRUE;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  const std::string command = argc >= 2 ? argv[1] : "";
-  if (command == "clipboard") return PrintClipboard();
-  if (command == "balloon-click") return SendTrayEvent(kBalloonUserClick, 0);
-  if (command == "context-menu" && argc == 4)
-    return SendTrayEvent(WM_CONTEXTMENU, MAKEWPARAM(std::atoi(argv[2]), std::atoi(argv[3])));
-  std::fprintf(stderr, "usage: windows_side clipboard | balloon-click | context-menu X Y\n");
+int main() {
+  // Wide, for a title or a path in Cyrillic letters.
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  const std::wstring command = argc >= 2 ? argv[1] : L"";
+  if (command == L"clipboard") return PrintClipboard();
+  if (command == L"balloon-click") return SendTrayEvent(kBalloonUserClick, 0);
+  if (command == L"context-menu" && argc == 4)
+    return SendTrayEvent(WM_CONTEXTMENU, MAKEWPARAM(_wtoi(argv[2]), _wtoi(argv[3])));
+  if (command == L"version" && argc == 3) return PrintVersion(argv[2]);
+  if (command == L"texts" && argc == 3)
+    return EnumWindows(PrintWindowTitled, reinterpret_cast<LPARAM>(argv[2])) ? 0 : 2;
+  std::fprintf(
+      stderr,
+      "usage: windows_side clipboard | balloon-click | context-menu X Y | version FILE | texts TITLE\n");
   return 1;
 }

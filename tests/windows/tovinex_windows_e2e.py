@@ -3,7 +3,9 @@
 like a user and checked from outside, in a Wine prefix of the test's own.
 
     tovinex_windows_e2e.py program --portable DIR --side EXE --site S --port N --artifacts DIR
-    tovinex_windows_e2e.py packages --zip Z --installer I --license L --qt-source-archive A --artifacts DIR
+    tovinex_windows_e2e.py packages --zip Z --installer I --side EXE --version V --license L
+                           --qt-source-archive A --artifacts DIR
+    tovinex_windows_e2e.py installer --installer I --side EXE --artifacts DIR
 
 program: the portable folder's Tovinex.exe, copied into a folder with a
 space and Cyrillic letters, against the sample site S on 127.0.0.1:N, the
@@ -14,9 +16,18 @@ and the menu's copy leave the quote as Windows and X11 programs read it
 refused on No and allowed on Yes without saving, and "Выход" with Yes saves
 the settings file beside the program.
 packages: the zip unpacks to a folder that starts; the installer installs
-silently for the user, the installed program starts, the uninstaller
-removes it. The unpacked and the installed folder hold the licence L and the
-notices as Notepad reads them, the notices naming the source archive A.
+silently for the user, the installed program starts, Windows reads the
+installer's and the program's version resources in Russian (version V), an
+upgrade over the install keeps the settings file, the silent uninstaller
+removes the program and keeps the settings. The unpacked and the installed
+folder hold the licence L and the notices as Notepad reads them, the notices
+naming the source archive A.
+installer: the installer driven page by page with the keyboard as a user
+does (screenshots of each page), the Startup shortcut ticked, the program
+started from the last page; a silent reinstall refused while it runs; the
+uninstaller asks to close it, keeps the settings while its box stays
+unticked and removes the shortcuts; a second uninstall with the box ticked
+removes the settings too.
 
 Run it on a desktop of its own: scripts/with-desktop.sh python3 tovinex_windows_e2e.py ...
 """
@@ -24,6 +35,7 @@ Run it on a desktop of its own: scripts/with-desktop.sh python3 tovinex_windows_
 import argparse
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -43,6 +55,10 @@ from tovinex_e2e import HELD_TEXT, QUIET, REST, STEP, log, tray_host
 # Where users keep programs: a space and Cyrillic letters in the path.
 FOLDER = "Мои программы"
 WINE_START = 120  # seconds a new Wine prefix may take
+SETUP = "Установка Tovinex"
+REMOVAL = "Удаление Tovinex"
+REMOVAL_DONE = "Завершение работы мастера удаления Tovinex"
+RUNNING_QUESTION = "Tovinex запущен. Закройте его"
 # Wine's processes without address randomization, which now and then puts the
 # loader's heap where Windows' shared data must go (see wine.sh).
 UNRANDOMIZED = ["setarch", "-R"]
@@ -71,11 +87,27 @@ class Wine:
                                     stderr=subprocess.STDOUT)
 
     def run(self, *command, timeout=STEP * 3):
-        return subprocess.run([*UNRANDOMIZED, "wine", *command], env=self.environment, capture_output=True,
-                              timeout=timeout)
+        """Its output through files: a process that comes first to the
+        prefix's desktop starts Wine's explorer.exe, which keeps pipes it
+        inherits open as long as it runs."""
+        with tempfile.TemporaryFile() as stdout, tempfile.TemporaryFile() as stderr:
+            done = subprocess.run([*UNRANDOMIZED, "wine", *command], env=self.environment, stdout=stdout,
+                                  stderr=stderr, timeout=timeout)
+            stdout.seek(0)
+            stderr.seek(0)
+            return subprocess.CompletedProcess(done.args, done.returncode, stdout.read(), stderr.read())
+
+    def windows_path(self, path):
+        return "Z:" + os.path.abspath(path).replace("/", "\\")
 
     def user_folder(self, *parts):
-        found = glob.glob(os.path.join(self.prefix, "drive_c", "users", "*", *parts))
+        """A path under the user's profile, its parts matched without regard
+        to case, as Windows matches them (Wine names one folder "StartUp")."""
+        def either_case(part):
+            return "".join("[%s%s]" % (c.lower(), c.upper()) if c.isalpha() else glob.escape(c) for c in part)
+
+        found = glob.glob(os.path.join(glob.escape(self.prefix), "drive_c", "users", "*",
+                                       *map(either_case, parts)))
         return found[0] if found else None
 
     def end(self):
@@ -179,6 +211,12 @@ class Program:
         return box
 
     def exit_saves(self, through_tray=True):
+        self.exit_confirmed(through_tray)
+        tovinex_e2e.expect_saved_and_ended(self.process, self.ini)
+        return "\"Выход\" and Yes saved %s byte for byte and ended the program" % self.ini
+
+    def exit_confirmed(self, through_tray=True):
+        """"Выход" answered Yes."""
         if through_tray:
             self.choose("Up")  # the last item, "Выход"
         else:
@@ -191,8 +229,66 @@ class Program:
         box = wait_for(lambda: self.named("Confirm"), STEP, "exit confirmation")
         self.artifacts.screen("confirmation.png", box, margin=30)
         self.answer_confirmation("y")
-        tovinex_e2e.expect_saved_and_ended(self.process, self.ini)
-        return "\"Выход\" and Yes saved %s byte for byte and ended the program" % self.ini
+
+
+class Wizard:
+    """An installer's or uninstaller's window, titled title, driven with the
+    keyboard; its pages are read through the test's helper, which lists the
+    texts of its controls."""
+
+    def __init__(self, wine, side, title, artifacts):
+        self.wine = wine
+        self.side = side
+        self.title = title
+        self.artifacts = artifacts
+
+    def blocks(self):
+        """The texts of each window titled so (the wizard, a question over it)."""
+        done = self.wine.run(self.side, "texts", self.title)
+        blocks = []
+        for line in done.stdout.decode(errors="replace").splitlines():
+            if line == "window " + self.title:
+                blocks.append([])
+            elif blocks:
+                blocks[-1].append(line)
+        return blocks
+
+    def showing(self, text):
+        return any(text in line for block in self.blocks() for line in block)
+
+    def windows(self):
+        """Its X11 windows, named exactly as its title: a stray space would not do."""
+        found = [w for w in desktop.search("--name", "Tovinex") if w.exists and desktop.window_name(w.id) == self.title]
+        return sorted(found, key=lambda w: w.width * w.height, reverse=True)
+
+    def wait_page(self, text):
+        wait_for(lambda: self.showing(text), STEP * 2, "%r on a page of %r" % (text, self.title))
+        return wait_for(self.windows, STEP, "a window named exactly %r" % self.title)[0]
+
+    def focus(self, window):
+        desktop.activate(window.id)
+        wait_for(lambda: desktop.active_window() == window.id, STEP, "%r taking the keyboard" % self.title)
+
+    def shoot(self, name, window):
+        desktop.capture_steady(window)
+        self.artifacts.screen(name, window, margin=4)
+
+    def press(self, now, keys, then, window=None):
+        """Presses keys on the page that shows now and waits for the page
+        that shows then. Wine under load now and then loses a key: when the
+        page still shows now after a while, the keys go once more."""
+        for attempt in range(2):
+            window = window or self.wait_page(now)
+            self.focus(window)
+            desktop.key(*keys)
+            try:
+                return wait_for(lambda: self.showing(then), STEP, "%r after %s on the page with %r"
+                                % (then, "+".join(keys), now))
+            except Failure:
+                if attempt or not self.showing(now):
+                    raise
+                log("%s on the page with %r changed nothing; pressed once more" % ("+".join(keys), now))
+                window = None
 
 
 class ProgramRun:
@@ -323,15 +419,75 @@ class ProgramRun:
         return self.program.exit_saves(through_tray=False)
 
 
+class Installation:
+    """What the installer makes in the user's folders and registry."""
+
+    def __init__(self, wine):
+        self.wine = wine
+
+    def installed(self, *parts):
+        return self.wine.user_folder("AppData", "Local", "Programs", "Tovinex", *parts)
+
+    def programs_folder(self, *parts):
+        return self.wine.user_folder("AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs", *parts)
+
+    def shortcut(self):
+        return self.programs_folder("Tovinex.lnk")
+
+    def startup_shortcut(self):
+        return self.programs_folder("Startup", "Tovinex.lnk")
+
+    def uninstall_entry(self):
+        done = self.wine.run("reg", "query", r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall", "/s")
+        return b"Tovinex" in done.stdout
+
+    def install_silently(self, installer, code=0):
+        done = self.wine.run(installer, "/S", timeout=STEP * 6)
+        if done.returncode != code:
+            raise Failure("the silent installer ended with code %d, not %d" % (done.returncode, code))
+
+    def expect_installed(self, startup):
+        found = (self.installed("Tovinex.exe"), self.installed("Uninstall.exe"), self.shortcut(),
+                 self.uninstall_entry())
+        if not all(found) or bool(self.startup_shortcut()) != startup:
+            raise Failure("after the installer: program %s, uninstaller %s, shortcut %s, uninstall entry %s, "
+                          "Startup shortcut %s" % (*found, self.startup_shortcut()))
+
+    def uninstall_silently(self):
+        # The uninstaller runs on from a copy of itself and returns at once.
+        self.wine.run(self.installed("Uninstall.exe"), "/S")
+        self.wait_removed(settings=False)
+
+    def wait_removed(self, settings):
+        """Until the program, its shortcuts and its entry are gone, and the
+        folder with them, or all but the settings file in it."""
+        left = [] if settings else ["Tovinex.ini"]
+
+        def removed():
+            folder = self.installed()
+            held = sorted(os.listdir(folder)) if folder else []
+            return (held == left and not self.shortcut() and not self.startup_shortcut()
+                    and not self.uninstall_entry())
+
+        wait_for(removed, STEP * 3, "the uninstaller removing the program, its shortcuts and its entry, "
+                 "and %s the settings" % ("with them" if settings else "not"))
+
+    def settings(self):
+        with open(self.installed("Tovinex.ini"), "rb") as file:
+            return file.read()
+
+
 class PackagesRun:
     def __init__(self, options, processes, work, artifacts):
         self.options = options
         self.work = work
         self.artifacts = artifacts
         self.wine = Wine(work, processes)
+        self.installation = Installation(self.wine)
 
     def go(self):
-        for step in (self.zip_starts, self.installer_installs, self.uninstaller_removes):
+        for step in (self.zip_starts, self.installer_installs, self.versions_read, self.upgrade_keeps_settings,
+                     self.uninstaller_keeps_settings):
             log("ok: " + step())
 
     def expect_notices(self, folder, which):
@@ -355,44 +511,158 @@ class PackagesRun:
         self.artifacts.screen("unzipped.png")
         return "the zip unpacked to Tovinex/, which started; " + program.exit_saves(through_tray=False)
 
-    def installed(self, *parts):
-        return self.wine.user_folder("AppData", "Local", "Programs", "Tovinex", *parts)
-
-    def shortcut(self):
-        return self.wine.user_folder("AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs",
-                                     "Tovinex.lnk")
-
-    def uninstall_entry(self):
-        done = self.wine.run("reg", "query", r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall", "/s")
-        return b"Tovinex" in done.stdout
-
     def installer_installs(self):
-        done = self.wine.run(self.options.installer, "/S", timeout=STEP * 6)
-        if done.returncode != 0:
-            raise Failure("the silent installer ended with code %d" % done.returncode)
-        exe = self.installed("Tovinex.exe")
-        if not exe or not self.installed("Uninstall.exe") or not self.shortcut() or not self.uninstall_entry():
-            raise Failure("after the installer: program %s, uninstaller %s, shortcut %s, uninstall entry %s"
-                          % (exe, self.installed("Uninstall.exe"), self.shortcut(), self.uninstall_entry()))
-        self.expect_notices(self.installed(), "the installed folder")
-        program = Program(self.wine, exe, self.work, self.artifacts)
+        self.installation.install_silently(self.options.installer)
+        self.installation.expect_installed(startup=False)
+        self.expect_notices(self.installation.installed(), "the installed folder")
+        program = Program(self.wine, self.installation.installed("Tovinex.exe"), self.work, self.artifacts)
         program.start()
         program.wait_started()
         self.artifacts.screen("installed.png")
         return "the installer put the program under the user's AppData\\Local\\Programs with a Start menu " \
-               "shortcut and an uninstall entry of the user's; the installed program started; " + program.exit_saves(through_tray=False)
+               "shortcut, no Startup shortcut and an uninstall entry of the user's; the installed program " \
+               "started; " + program.exit_saves(through_tray=False)
 
-    def uninstaller_removes(self):
-        # The uninstaller runs on from a copy of itself and returns at once.
-        self.wine.run(self.installed("Uninstall.exe"), "/S")
-        wait_for(lambda: not self.installed() and not self.shortcut() and not self.uninstall_entry(), STEP * 3,
-                 "the uninstaller removing the program, its shortcut and its entry")
-        return "the uninstaller removed the program folder, the shortcut and the uninstall entry"
+    def version(self, path):
+        done = self.wine.run(self.options.side, "version", self.wine.windows_path(path))
+        if done.returncode != 0:
+            raise Failure("the test's helper read no version resource from %s" % path)
+        return dict(line.split(" ", 1) for line in done.stdout.decode().splitlines() if " " in line)
+
+    def versions_read(self):
+        version = self.options.version
+        for path, description in ((self.options.installer, "Установка Tovinex"),
+                                  (self.installation.installed("Tovinex.exe"), "Kvotarium копипастер")):
+            read = self.version(path)
+            expected = {"ProductName": "Tovinex", "ProductVersion": version, "FileVersion": version,
+                        "FileDescription": description, "CompanyName": "Tovinex developers"}
+            language, code_page = read.get("Translation", " ").split(" ")
+            copyright = read.pop("LegalCopyright", "")
+            if (language != "0419" or code_page not in ("1200", "1251")
+                    or {name: read.get(name) for name in expected} != expected
+                    or not re.match(r"© \d{4} Tovinex developers\. Лицензия: GNU GPL версии 3", copyright)):
+                raise Failure("version resource of %s as Windows reads it: %r, copyright %r" % (path, read, copyright))
+        return "Windows reads the installer's and the program's version resources in Russian (0419), " \
+               "with product, version, description and copyright"
+
+    def upgrade_keeps_settings(self):
+        saved = self.installation.settings()
+        self.installation.install_silently(self.options.installer)
+        self.installation.expect_installed(startup=False)
+        if self.installation.settings() != saved:
+            raise Failure("the upgrade changed Tovinex.ini to %r" % self.installation.settings())
+        return "installing over the install kept Tovinex.ini byte for byte"
+
+    def uninstaller_keeps_settings(self):
+        saved = self.installation.settings()
+        self.installation.uninstall_silently()
+        if self.installation.settings() != saved:
+            raise Failure("the silent uninstaller changed Tovinex.ini to %r" % self.installation.settings())
+        return "the silent uninstaller removed the program, the shortcut and the uninstall entry, and kept " \
+               "Tovinex.ini alone in the folder"
+
+
+class InstallerRun:
+    def __init__(self, options, processes, work, artifacts):
+        self.options = options
+        self.work = work
+        self.artifacts = artifacts
+        self.wine = Wine(work, processes)
+        self.installation = Installation(self.wine)
+        self.setup = Wizard(self.wine, options.side, SETUP, artifacts)
+        self.removal = Wizard(self.wine, options.side, REMOVAL, artifacts)
+        self.program = None
+
+    def go(self):
+        for step in (self.pages_install, self.reinstall_refused_while_running, self.uninstaller_asks_to_close,
+                     self.uninstaller_removes_settings):
+            log("ok: " + step())
+
+    def start(self, exe, name):
+        with open(os.path.join(self.work, name + ".log"), "ab") as output:
+            return self.wine.start([exe], output)
+
+    def pages_install(self):
+        self.start(self.options.installer, "installer")
+        setup = self.setup
+        window = setup.wait_page("Вас приветствует мастер установки Tovinex")
+        setup.shoot("welcome.png", window)
+        setup.press("Вас приветствует мастер установки Tovinex", ["Return"], "Лицензионное соглашение", window)
+        if not setup.showing("GNU GENERAL PUBLIC LICENSE"):
+            raise Failure("the licence page shows no GPL: %r" % setup.blocks())
+        setup.shoot("licence.png", window)
+        setup.press("Лицензионное соглашение", ["Return"], "Компоненты устанавливаемой программы", window)
+        # The list of components has the keyboard: the second one, ticked.
+        setup.focus(window)
+        desktop.key("Down", "space")
+        time.sleep(QUIET)
+        setup.shoot("components.png", window)
+        setup.press("Компоненты устанавливаемой программы", ["Return"], "Выбор папки установки", window)
+        setup.shoot("folder.png", window)
+        setup.press("Выбор папки установки", ["Return"], "Завершение работы мастера установки Tovinex", window)
+        setup.shoot("finish.png", window)
+        self.installation.expect_installed(startup=True)
+        # "Запустить Tovinex" is ticked.
+        setup.focus(window)
+        desktop.key("Return")
+        wait_for(lambda: not setup.windows(), STEP, "the installer closing")
+        self.program = Program(self.wine, self.installation.installed("Tovinex.exe"), self.work, self.artifacts)
+        self.program.wait_started()
+        return "the welcome, licence, components, folder and finish pages came in turn, titled %r; the ticked " \
+               "component made the Startup shortcut; the last page started the program" % SETUP
+
+    def reinstall_refused_while_running(self):
+        self.installation.install_silently(self.options.installer, code=2)
+        if not self.program.windows():
+            raise Failure("the program ended during the refused reinstall")
+        return "the silent installer, finding the program running, ended with code 2"
+
+    def uninstaller_asks_to_close(self):
+        self.start(self.installation.installed("Uninstall.exe"), "uninstaller")
+        removal = self.removal
+        window = removal.wait_page("Удаление Tovinex из компьютера.")
+        removal.shoot("uninstall-confirm.png", window)
+        removal.press("Удаление Tovinex из компьютера.", ["Return"], "Компоненты программы", window)
+        removal.shoot("uninstall-components.png", window)
+        removal.press("Компоненты программы", ["Return"], RUNNING_QUESTION, window)
+        question = removal.windows()[-1]
+        removal.shoot("running-question.png", question)
+        self.program.exit_confirmed(through_tray=False)
+        wait_for(lambda: not self.program.windows(), STEP, "the program's windows closing after \"Выход\"")
+        # Retry, the question's default button.
+        removal.press(RUNNING_QUESTION, ["Return"], REMOVAL_DONE, question)
+        window = removal.wait_page(REMOVAL_DONE)
+        removal.shoot("uninstall-done.png", window)
+        removal.focus(window)
+        desktop.key("Return")
+        self.installation.wait_removed(settings=False)
+        if self.installation.settings() != tovinex_e2e.SAVED_SETTINGS:
+            raise Failure("the uninstaller left Tovinex.ini as %r" % self.installation.settings())
+        return "the uninstaller asked to close the running program, went on once it was closed, removed the " \
+               "program and both shortcuts, and kept the settings it saved"
+
+    def uninstaller_removes_settings(self):
+        self.installation.install_silently(self.options.installer)
+        self.installation.expect_installed(startup=False)
+        self.start(self.installation.installed("Uninstall.exe"), "uninstaller")
+        removal = self.removal
+        window = removal.wait_page("Удаление Tovinex из компьютера.")
+        removal.press("Удаление Tovinex из компьютера.", ["Return"], "Компоненты программы", window)
+        # The list of components has the keyboard: the second one, ticked.
+        removal.focus(window)
+        desktop.key("Down", "space")
+        time.sleep(QUIET)
+        removal.shoot("uninstall-settings.png", window)
+        removal.press("Компоненты программы", ["Return"], REMOVAL_DONE, window)
+        removal.focus(window)
+        desktop.key("Return")
+        self.installation.wait_removed(settings=True)
+        return "with \"Удалить также настройки\" ticked the uninstaller removed the settings and the folder"
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("run", choices=["program", "packages"])
+    parser.add_argument("run", choices=["program", "packages", "installer"])
     parser.add_argument("--portable")
     parser.add_argument("--side")
     parser.add_argument("--site")
@@ -401,6 +671,7 @@ def main():
     parser.add_argument("--installer")
     parser.add_argument("--license")
     parser.add_argument("--qt-source-archive")
+    parser.add_argument("--version")
     parser.add_argument("--artifacts", required=True)
     options = parser.parse_args()
     if not os.environ.get("DISPLAY"):
@@ -419,8 +690,10 @@ def main():
             run = ProgramRun(options, processes, work, artifacts)
             run.site = site
             run.quote = quote
-        else:
+        elif options.run == "packages":
             run = PackagesRun(options, processes, work, artifacts)
+        else:
+            run = InstallerRun(options, processes, work, artifacts)
         run.go()
         log("passed; screenshots in %s" % artifacts.folder)
         return 0
