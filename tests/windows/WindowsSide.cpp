@@ -13,9 +13,12 @@
 //   windows_side texts TITLE     prints, one a line in UTF-8, the texts of the
 //                                visible controls of each visible window
 //                                titled TITLE, each window after a line
-//                                "window TITLE": the page an installer shows
+//                                "window TITLE": the page an installer shows;
+//                                a tree as "states" and the state image of
+//                                each of its top items: the components' boxes
 #include <windows.h>
 // After windows.h, which it needs.
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -98,20 +101,44 @@ int PrintVersion(const wchar_t* file) {
   return 0;
 }
 
+LRESULT Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 2000, &answer);
+  return static_cast<LRESULT>(answer);
+}
+
 // Asked of the window's own thread, which knows what a control shows; not
 // longer than a page's line, and not waiting on a window that hangs.
 std::string TextOf(HWND window) {
   wchar_t text[256] = L"";
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, sizeof text / sizeof *text, reinterpret_cast<LPARAM>(text),
-                      SMTO_ABORTIFHUNG, 2000, &copied);
+  Ask(window, WM_GETTEXT, sizeof text / sizeof *text, reinterpret_cast<LPARAM>(text));
   return Utf8(text);
+}
+
+// A tree of components: "states" and the state image of each item at its
+// top level (an installer's check boxes), asked without pointers, which
+// would not cross into its process.
+void PrintTreeStates(HWND tree) {
+  std::string states = "states";
+  for (auto item = Ask(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0); item;
+       item = Ask(tree, TVM_GETNEXTITEM, TVGN_NEXT, item)) {
+    char state[16];
+    std::snprintf(state, sizeof state, " %d",
+                  static_cast<int>(Ask(tree, TVM_GETITEMSTATE, item, TVIS_STATEIMAGEMASK) >> 12));
+    states += state;
+  }
+  std::printf("%s\n", states.c_str());
 }
 
 BOOL CALLBACK PrintControl(HWND control, LPARAM) {
   if (IsWindowVisible(control)) {
+    wchar_t kind[64] = L"";
+    GetClassNameW(control, kind, sizeof kind / sizeof *kind);
     const std::string text = TextOf(control);
-    if (!text.empty()) std::printf("%s\n", text.c_str());
+    if (std::wcscmp(kind, WC_TREEVIEWW) == 0)
+      PrintTreeStates(control);
+    else if (!text.empty())
+      std::printf("%s\n", text.c_str());
   }
   return TRUE;
 }

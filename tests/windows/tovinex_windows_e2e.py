@@ -57,8 +57,18 @@ FOLDER = "Мои программы"
 WINE_START = 120  # seconds a new Wine prefix may take
 SETUP = "Установка Tovinex"
 REMOVAL = "Удаление Tovinex"
+# The pages, by a text of each.
+WELCOME = "Вас приветствует мастер установки Tovinex"
+LICENCE = "Лицензионное соглашение"
+COMPONENTS = "Компоненты устанавливаемой программы"
+FOLDER_PAGE = "Выбор папки установки"
+FINISH = "Завершение работы мастера установки Tovinex"
+REMOVAL_CONFIRM = "Удаление Tovinex из компьютера."
+REMOVAL_COMPONENTS = "Компоненты программы"
 REMOVAL_DONE = "Завершение работы мастера удаления Tovinex"
 RUNNING_QUESTION = "Tovinex запущен. Закройте его"
+# The state images of an installer's ticked components: ticked, and ticked for good.
+TICKED = (2, 5)
 # Wine's processes without address randomization, which now and then puts the
 # loader's heap where Windows' shared data must go (see wine.sh).
 UNRANDOMIZED = ["setarch", "-R"]
@@ -258,12 +268,36 @@ class Wizard:
 
     def windows(self):
         """Its X11 windows, named exactly as its title: a stray space would not do."""
-        found = [w for w in desktop.search("--name", "Tovinex") if w.exists and desktop.window_name(w.id) == self.title]
+        found = [w for w in desktop.search("--name", "Tovinex")
+                 if w.exists and desktop.window_name(w.id) == self.title]
         return sorted(found, key=lambda w: w.width * w.height, reverse=True)
 
     def wait_page(self, text):
         wait_for(lambda: self.showing(text), STEP * 2, "%r on a page of %r" % (text, self.title))
         return wait_for(self.windows, STEP, "a window named exactly %r" % self.title)[0]
+
+    def ticks(self):
+        """The check boxes of the page's components, True for each ticked."""
+        for line in (line for block in self.blocks() for line in block):
+            if line.startswith("states "):
+                return [int(state) in TICKED for state in line.split()[1:]]
+        return None
+
+    def tick_second(self, window):
+        """Ticks the second component: the list of components has the
+        keyboard, the first one stays ticked. A lost key is pressed again
+        once the box shows it was."""
+        for attempt in range(2):
+            if self.ticks() != [True, False]:
+                raise Failure("the components' boxes before ticking the second: %r" % self.ticks())
+            self.focus(window)
+            desktop.key("Down", "space")
+            try:
+                return wait_for(lambda: self.ticks() == [True, True], STEP, "the second component ticked")
+            except Failure:
+                if attempt:
+                    raise
+                log("Down and space did not tick the second component; pressed once more")
 
     def focus(self, window):
         desktop.activate(window.id)
@@ -540,7 +574,8 @@ class PackagesRun:
             copyright = read.pop("LegalCopyright", "")
             if (language != "0419" or code_page not in ("1200", "1251")
                     or {name: read.get(name) for name in expected} != expected
-                    or not re.match(r"© \d{4} Tovinex developers\. Лицензия: GNU GPL версии 3", copyright)):
+                    or not re.match(r"© \d{4} Tovinex developers\. Лицензия: GNU GPL версии 3",
+                                    copyright)):
                 raise Failure("version resource of %s as Windows reads it: %r, copyright %r" % (path, read, copyright))
         return "Windows reads the installer's and the program's version resources in Russian (0419), " \
                "with product, version, description and copyright"
@@ -585,21 +620,18 @@ class InstallerRun:
     def pages_install(self):
         self.start(self.options.installer, "installer")
         setup = self.setup
-        window = setup.wait_page("Вас приветствует мастер установки Tovinex")
+        window = setup.wait_page(WELCOME)
         setup.shoot("welcome.png", window)
-        setup.press("Вас приветствует мастер установки Tovinex", ["Return"], "Лицензионное соглашение", window)
+        setup.press(WELCOME, ["Return"], LICENCE, window)
         if not setup.showing("GNU GENERAL PUBLIC LICENSE"):
             raise Failure("the licence page shows no GPL: %r" % setup.blocks())
         setup.shoot("licence.png", window)
-        setup.press("Лицензионное соглашение", ["Return"], "Компоненты устанавливаемой программы", window)
-        # The list of components has the keyboard: the second one, ticked.
-        setup.focus(window)
-        desktop.key("Down", "space")
-        time.sleep(QUIET)
+        setup.press(LICENCE, ["Return"], COMPONENTS, window)
+        setup.tick_second(window)
         setup.shoot("components.png", window)
-        setup.press("Компоненты устанавливаемой программы", ["Return"], "Выбор папки установки", window)
+        setup.press(COMPONENTS, ["Return"], FOLDER_PAGE, window)
         setup.shoot("folder.png", window)
-        setup.press("Выбор папки установки", ["Return"], "Завершение работы мастера установки Tovinex", window)
+        setup.press(FOLDER_PAGE, ["Return"], FINISH, window)
         setup.shoot("finish.png", window)
         self.installation.expect_installed(startup=True)
         # "Запустить Tovinex" is ticked.
@@ -608,8 +640,8 @@ class InstallerRun:
         wait_for(lambda: not setup.windows(), STEP, "the installer closing")
         self.program = Program(self.wine, self.installation.installed("Tovinex.exe"), self.work, self.artifacts)
         self.program.wait_started()
-        return "the welcome, licence, components, folder and finish pages came in turn, titled %r; the ticked " \
-               "component made the Startup shortcut; the last page started the program" % SETUP
+        return "the welcome, licence, components, folder and finish pages came in turn, titled %r; the " \
+               "ticked component made the Startup shortcut; the last page started the program" % SETUP
 
     def reinstall_refused_while_running(self):
         self.installation.install_silently(self.options.installer, code=2)
@@ -620,11 +652,13 @@ class InstallerRun:
     def uninstaller_asks_to_close(self):
         self.start(self.installation.installed("Uninstall.exe"), "uninstaller")
         removal = self.removal
-        window = removal.wait_page("Удаление Tovinex из компьютера.")
+        window = removal.wait_page(REMOVAL_CONFIRM)
         removal.shoot("uninstall-confirm.png", window)
-        removal.press("Удаление Tovinex из компьютера.", ["Return"], "Компоненты программы", window)
+        removal.press(REMOVAL_CONFIRM, ["Return"], REMOVAL_COMPONENTS, window)
+        if removal.ticks() != [True, False]:
+            raise Failure("the uninstaller's components' boxes: %r, not the settings' unticked" % removal.ticks())
         removal.shoot("uninstall-components.png", window)
-        removal.press("Компоненты программы", ["Return"], RUNNING_QUESTION, window)
+        removal.press(REMOVAL_COMPONENTS, ["Return"], RUNNING_QUESTION, window)
         question = removal.windows()[-1]
         removal.shoot("running-question.png", question)
         self.program.exit_confirmed(through_tray=False)
@@ -646,18 +680,16 @@ class InstallerRun:
         self.installation.expect_installed(startup=False)
         self.start(self.installation.installed("Uninstall.exe"), "uninstaller")
         removal = self.removal
-        window = removal.wait_page("Удаление Tovinex из компьютера.")
-        removal.press("Удаление Tovinex из компьютера.", ["Return"], "Компоненты программы", window)
-        # The list of components has the keyboard: the second one, ticked.
-        removal.focus(window)
-        desktop.key("Down", "space")
-        time.sleep(QUIET)
+        window = removal.wait_page(REMOVAL_CONFIRM)
+        removal.press(REMOVAL_CONFIRM, ["Return"], REMOVAL_COMPONENTS, window)
+        removal.tick_second(window)
         removal.shoot("uninstall-settings.png", window)
-        removal.press("Компоненты программы", ["Return"], REMOVAL_DONE, window)
+        removal.press(REMOVAL_COMPONENTS, ["Return"], REMOVAL_DONE, window)
         removal.focus(window)
         desktop.key("Return")
         self.installation.wait_removed(settings=True)
-        return "with \"Удалить также настройки\" ticked the uninstaller removed the settings and the folder"
+        return "with \"Удалить также настройки\" ticked the uninstaller removed the settings and the " \
+               "folder"
 
 
 def main():
