@@ -24,8 +24,8 @@ folder hold the licence L and the notices as Notepad reads them, the notices
 naming the source archive A.
 installer: the installer driven page by page with the keyboard as a user
 does (screenshots of each page), the Startup shortcut ticked, the program
-started from the last page; a silent reinstall refused while it runs; the
-uninstaller asks to close it, keeps the settings while its box stays
+started from the last page; a silent reinstall refused while it runs, and
+once it is closed keeping the shortcut and the settings; the uninstaller asks to close it, keeps the settings while its box stays
 unticked and removes the shortcuts; a second uninstall with the box ticked
 removes the settings too.
 
@@ -609,8 +609,8 @@ class InstallerRun:
         self.program = None
 
     def go(self):
-        for step in (self.pages_install, self.reinstall_refused_while_running, self.uninstaller_asks_to_close,
-                     self.uninstaller_removes_settings):
+        for step in (self.pages_install, self.reinstall_refused_while_running, self.reinstall_keeps_startup,
+                     self.uninstaller_asks_to_close, self.uninstaller_removes_settings):
             log("ok: " + step())
 
     def start(self, exe, name):
@@ -649,6 +649,21 @@ class InstallerRun:
             raise Failure("the program ended during the refused reinstall")
         return "the silent installer, finding the program running, ended with code 2"
 
+    def close_program(self):
+        self.program.exit_confirmed(through_tray=False)
+        wait_for(lambda: not self.program.windows(), STEP, "the program's windows closing after \"Выход\"")
+
+    def reinstall_keeps_startup(self):
+        self.close_program()
+        self.installation.install_silently(self.options.installer)
+        self.installation.expect_installed(startup=True)
+        if self.installation.settings() != tovinex_e2e.SAVED_SETTINGS:
+            raise Failure("the reinstall left Tovinex.ini as %r" % self.installation.settings())
+        self.program.start()
+        self.program.wait_started()
+        return "once the program was closed, a silent reinstall kept the Startup shortcut the user chose " \
+               "and the settings the program saved"
+
     def uninstaller_asks_to_close(self):
         self.start(self.installation.installed("Uninstall.exe"), "uninstaller")
         removal = self.removal
@@ -661,8 +676,7 @@ class InstallerRun:
         removal.press(REMOVAL_COMPONENTS, ["Return"], RUNNING_QUESTION, window)
         question = removal.windows()[-1]
         removal.shoot("running-question.png", question)
-        self.program.exit_confirmed(through_tray=False)
-        wait_for(lambda: not self.program.windows(), STEP, "the program's windows closing after \"Выход\"")
+        self.close_program()
         # Retry, the question's default button.
         removal.press(RUNNING_QUESTION, ["Return"], REMOVAL_DONE, question)
         window = removal.wait_page(REMOVAL_DONE)
