@@ -55,6 +55,7 @@ from tovinex_e2e import HELD_TEXT, QUIET, REST, STEP, log, tray_host
 # Where users keep programs: a space and Cyrillic letters in the path.
 FOLDER = "Мои программы"
 WINE_START = 120  # seconds a new Wine prefix may take
+WINE_FONTS = "/usr/share/wine/fonts"
 SETUP = "Установка Tovinex"
 REMOVAL = "Удаление Tovinex"
 # The pages, by a text of each.
@@ -87,6 +88,10 @@ class Wine:
         self.environment.pop("WINEPATH", None)
         subprocess.run([*UNRANDOMIZED, "wineboot", "--init"], env=self.environment, capture_output=True,
                        timeout=WINE_START, check=True)
+        # Windows-like fonts (Tahoma for "MS Shell Dlg"): Debian's fonts-wine,
+        # which this Wine finds only in the prefix's own Fonts folder.
+        for font in glob.glob(os.path.join(WINE_FONTS, "*")):
+            shutil.copy(font, os.path.join(self.prefix, "drive_c", "windows", "Fonts"))
 
     def start(self, command, output, debug=None):
         """debug: Wine's debug channels to add for this process."""

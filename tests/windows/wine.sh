@@ -36,6 +36,9 @@ if [[ ! -f $prefix/.made ]]; then
       rm -rf "$prefix"
       DISPLAY="" setarch -R wineboot --init >/dev/null 2>&1
       wineserver --wait
+      # Windows-like fonts (Tahoma for "MS Shell Dlg"): Debian's fonts-wine,
+      # which this Wine finds only in the prefix's own Fonts folder.
+      cp /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/"
       touch "$prefix/.made"
     fi
   ) 9>"$prefix.lock"
