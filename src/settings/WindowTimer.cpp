@@ -35,6 +35,7 @@ void WindowTimer::SetTimeScaleForTesting(int divisor) {
 
 void WindowTimer::Restart() {
   timer_.stop();
+  ++generation_;
   if (!enabled_ || interval_ <= 0) return;
   timer_.start(std::max(interval_ / timeDivisor_, 1));
   if (!timer_.isActive()) {

@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "ExitConfirmation.h"
 #include "Settings.h"
@@ -239,7 +240,13 @@ void TForm1::SessionEndQuery(QSessionManager& manager) {
 }
 
 void TForm1::Timer1Timer() {
-  Held.Run(__func__, [this] { RunCheck(); });
+  // A tick held behind a check dies, as a window timer's pending message does,
+  // once a pause or a new interval has restarted the timer; a tick of the new
+  // count is another tick, held beside it.
+  const unsigned generation = Timer1.Generation();
+  Held.Run(__func__ + std::to_string(generation), [this, generation] {
+    if (Timer1.Generation() == generation) RunCheck();
+  });
 }
 
 void TForm1::Button1Click() {

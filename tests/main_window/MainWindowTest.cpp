@@ -146,6 +146,9 @@ void MainWindowTest::Give(const QString& command) {
     QVERIFY(yes.Acted());
   } else if (command == form_->Button1->text()) {
     form_->Button1->click();
+  } else if (command.startsWith("OK ")) {  // with the minutes typed before it
+    form_->SpinEdit1->Editor()->setText(command.sliced(3));
+    form_->Button3->click();
   } else {
     const QList<QAction*> items = form_->PopupMenu1->actions();
     const auto item =
@@ -404,7 +407,9 @@ void MainWindowTest::balloonClickAndMenuCopyTheQuote() {
 
 // While the check waits for the site, the commands that touch its state are
 // held, each at most once; when it ends they run in the order given. A held
-// tick or "Вручную" runs the next check right after.
+// tick or "Вручную" runs the next check right after, but a tick only while the
+// timer still counts the interval it ticked for: a pause or OK with a new
+// interval drops it, as it would a window timer's pending tick.
 void MainWindowTest::commandsDuringACheckRunInOrderWhenItEnds_data() {
   QTest::addColumn<QStringList>("commands");
   QTest::addColumn<QList<int>>("faces");
@@ -427,8 +432,14 @@ void MainWindowTest::commandsDuringACheckRunInOrderWhenItEnds_data() {
                                                    FailureImage}
                                      << on << "" << false << 3;
   QTest::newRow("pause, tick") << QStringList{off, "tick"}
-                               << QList<int>{BusyImage, NewQuoteImage, FailureImage, BusyImage, IdleImage}
-                               << on << "" << false << 3;
+                               << QList<int>{BusyImage, NewQuoteImage, FailureImage} << on << "" << false
+                               << 2;
+  QTest::newRow("tick, new interval")
+      << QStringList{"tick", "OK 7"} << QList<int>{BusyImage, NewQuoteImage} << off << "" << true << 2;
+  QTest::newRow("tick, new interval, tick")
+      << QStringList{"tick", "OK 7", "tick"} << checkedTwice << off << "" << true << 3;
+  QTest::newRow("tick, the same interval")
+      << QStringList{"tick", "OK 5"} << checkedTwice << off << "" << true << 3;
   QTest::newRow("copy, tick") << QStringList{copy, "tick"}
                               << QList<int>{BusyImage, NewQuoteImage, IdleImage, BusyImage, IdleImage} << off
                               << "two" << true << 3;

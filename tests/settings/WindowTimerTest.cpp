@@ -72,6 +72,25 @@ TEST_F(WindowTimerTest, DisablingStopsTheCountAndResumingStartsAFullInterval) {
   EXPECT_GT(timer.RemainingTime(), 2 * kMinute - 1000);
 }
 
+// A tick handled late belongs to the timer only while nothing has cancelled
+// it since.
+TEST_F(WindowTimerTest, TheGenerationChangesWhenThePendingTickIsCancelled) {
+  timer.SetInterval(kMinute);
+  timer.SetEnabled(true);
+  const unsigned ticked = timer.Generation();
+  timer.SetInterval(kMinute);
+  timer.SetEnabled(true);
+  EXPECT_EQ(timer.Generation(), ticked) << "the same interval and state keep the pending tick";
+  timer.SetInterval(2 * kMinute);
+  EXPECT_NE(timer.Generation(), ticked) << "a new interval cancels it";
+  const unsigned interval = timer.Generation();
+  timer.SetEnabled(false);
+  EXPECT_NE(timer.Generation(), interval) << "disabling cancels it";
+  const unsigned disabled = timer.Generation();
+  timer.SetEnabled(true);
+  EXPECT_NE(timer.Generation(), disabled) << "a tick from before the pause is not the resumed timer's";
+}
+
 TEST_F(WindowTimerTest, AnIntervalOfZeroNeverTicks) {
   timer.SetInterval(0);
   timer.SetEnabled(true);
