@@ -229,7 +229,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::SessionEndQuery(QSessionManager& manager) {
   // Without leave to ask, the session ends unasked.
   if (!manager.allowsInteraction()) return;
-  if (FormCloseQuery()) {
+  if (ConfirmSessionEnd(this)) {
     manager.release();
   } else {
     // Refused while still interacting, so that the refusal itself ends the

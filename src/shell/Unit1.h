@@ -57,7 +57,7 @@ class TForm1 : public QMainWindow {
   void CoolTrayIcon1BalloonHintClick();
   void CoolTrayIcon1BalloonHintTimeout();
   // The desktop session is about to end: the same question; No refuses the
-  // end of the session.
+  // end of the session. A question already up answers it instead.
   void SessionEndQuery(QSessionManager& manager);
 
   // Controls and components, under their default names.

@@ -25,6 +25,8 @@ class ExitConfirmationTest : public QObject {
   void opensCentredOnTheScreenWithYesFocused();
   void modalToTheProgramsWindowsButNotToTheTray();
   void askedAgainMeanwhileBringsTheOpenQuestionForward();
+  void theSessionEndTakesOverTheOpenQuestion_data();
+  void theSessionEndTakesOverTheOpenQuestion();
 };
 
 void ExitConfirmationTest::asksInTheProgramsWords() {
@@ -182,6 +184,38 @@ void ExitConfirmationTest::askedAgainMeanwhileBringsTheOpenQuestionForward() {
   // Once answered, the next asking asks again.
   ModalBoxDriver again([](QMessageBox& box) { box.button(QMessageBox::No)->click(); });
   QCOMPARE(ConfirmExit(nullptr), false);
+  QVERIFY(again.Acted());
+}
+
+// The session end waits for the question that is up; its answer is the
+// session's, and the close that opened the question is refused either way.
+void ExitConfirmationTest::theSessionEndTakesOverTheOpenQuestion_data() {
+  QTest::addColumn<bool>("yes");
+  QTest::newRow("Yes") << true;
+  QTest::newRow("No") << false;
+}
+
+void ExitConfirmationTest::theSessionEndTakesOverTheOpenQuestion() {
+  QFETCH(bool, yes);
+  bool sessionEnds = !yes;
+  int boxesUp = 0;
+  ModalBoxDriver driver([&](QMessageBox& box) {
+    // Answered only once the session end is waiting.
+    QTimer::singleShot(50, &box, [&, question = &box] {
+      for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(window) && window->isVisible()) ++boxesUp;
+      question->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    sessionEnds = ConfirmSessionEnd(nullptr);
+  });
+  QCOMPARE(ConfirmExit(nullptr), false);
+  QVERIFY(driver.Acted() && !driver.TimedOut());
+  QCOMPARE(sessionEnds, yes);
+  QCOMPARE(boxesUp, 1);
+
+  // The next question is its asker's own again.
+  ModalBoxDriver again([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+  QCOMPARE(ConfirmExit(nullptr), true);
   QVERIFY(again.Acted());
 }
 

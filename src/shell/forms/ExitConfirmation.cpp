@@ -1,8 +1,10 @@
 #include "ExitConfirmation.h"
 
+#include <QEventLoop>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <utility>
 
 #include "ProgramModal.h"
 
@@ -42,19 +44,57 @@ std::unique_ptr<QMessageBox> CreateExitConfirmation(QWidget* parent) {
   return box;
 }
 
+namespace {
+
+// One question at a time: the one up, and whether the end of the session has
+// taken its answer over from the asking that opened it.
+struct OpenQuestion {
+  QPointer<QMessageBox> box;
+  bool takenOver = false;
+};
+
+OpenQuestion& Open() {
+  static OpenQuestion open;
+  return open;
+}
+
+void BringForward(QMessageBox& box) {
+  box.raise();
+  box.activateWindow();
+}
+
+}  // namespace
+
 bool ConfirmExit(QWidget* parent) {
-  // One question at a time. Asked again while it is up (the tray works
-  // behind it), the open question comes to the front and only the first
-  // asking gets its answer.
-  static QPointer<QMessageBox> asking;
-  if (asking) {
-    asking->raise();
-    asking->activateWindow();
+  // Asked again while it is up (the tray works behind it), the open question
+  // comes to the front and only the first asking gets its answer.
+  OpenQuestion& open = Open();
+  if (open.box) {
+    BringForward(*open.box);
     return false;
   }
   const std::unique_ptr<QMessageBox> box = CreateExitConfirmation(parent);
-  asking = box.get();
-  return ExecModalToProgramWindows(*box) == QMessageBox::Yes;
+  open = {box.get(), false};
+  const bool yes = ExecModalToProgramWindows(*box) == QMessageBox::Yes;
+  return !std::exchange(open.takenOver, false) && yes;
+}
+
+bool ConfirmSessionEnd(QWidget* parent) {
+  OpenQuestion& open = Open();
+  if (!open.box) return ConfirmExit(parent);
+  // The session manager waits for this answer, so the question's own loop,
+  // further down, cannot return before it; this one ends with the question
+  // too, or when the program quits.
+  open.takenOver = true;
+  BringForward(*open.box);
+  int answer = QMessageBox::No;
+  QEventLoop loop;
+  QObject::connect(open.box, &QDialog::finished, &loop, [&](int result) {
+    answer = result;
+    loop.quit();
+  });
+  loop.exec(QEventLoop::DialogExec);
+  return answer == QMessageBox::Yes;
 }
 
 }  // namespace tovinex

@@ -15,4 +15,10 @@ std::unique_ptr<QMessageBox> CreateExitConfirmation(QWidget* parent);
 // is already up, it brings the open question to the front and answers false.
 bool ConfirmExit(QWidget* parent);
 
+// Asks it at the end of the desktop session. Asked while it is already up, it
+// brings the open question to the front and waits for its answer, in a loop
+// nested in the question's own; that answer then goes to the session end
+// alone, and the asking that opened it is answered false.
+bool ConfirmSessionEnd(QWidget* parent);
+
 }  // namespace tovinex
