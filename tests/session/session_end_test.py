@@ -12,7 +12,11 @@ would, and answers the program's question:
    saves its settings as at any other exit.
 3. A second shutdown, answered Yes, ends the session: the other program ends,
    asked once and without a settings file.
-4. A shutdown that allows no questions (xsm's answer to SIGTERM) ends the
+4. The question already up from a close by hand when a shutdown comes: the
+   shutdown waits for its answer, with no second question. No refuses the
+   shutdown and the close alike; Yes to the next such question ends the
+   session and the program, without a settings file.
+5. A shutdown that allows no questions (xsm's answer to SIGTERM) ends the
    program unasked and without a settings file.
 
 xsm listens on TCP as well, so the test runs in a network namespace of its
@@ -30,12 +34,14 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "desktop"))
 
-from desktop import Failure, activate, instance_name, managed, press, run, wait_for, wait_gone, window_ids, window_name
+from desktop import Failure, activate, active_window, instance_name, managed, press, run, wait_for, wait_gone, window_ids, window_name
 
 STEP_TIMEOUT = 20  # seconds for any one step
+TAKE_OVER = 2  # seconds for a program to take xsm's leave to ask, on a busy machine too
 CLOSE_RETRY = 4  # seconds to wait for xsm's dialog before closing its window again
 RUN_TIMEOUT = 150  # seconds for the whole run
 ISOLATE = ["unshare", "--net", "--map-root-user"]
@@ -163,6 +169,8 @@ class SessionManager:
 
         dialog = wait_for(closed_to_dialog, STEP_TIMEOUT, "Shutdown dialog of xsm on alt+F4 at its window")[0]
         activate(dialog)
+        # A key typed sooner went to the window that had the keyboard before.
+        wait_for(lambda: active_window() == dialog, STEP_TIMEOUT, "Shutdown dialog taking the keyboard")
         if session_name:
             run("xdotool", "type", session_name, check=False)
         run("xdotool", "key", "Return", check=False)
@@ -242,6 +250,38 @@ def refused_then_accepted(root, executable, environment, started):
     expect_settings(second, written=False)
 
 
+def open_question_answers_the_shutdown(root, executable, environment, started):
+    delta = Program(root, "delta", executable)
+    started.append(delta)
+    xsm = SessionManager(root, "waiting", [delta], environment)
+    started.append(xsm)
+
+    for key, shutdown_ends in (("n", False), ("y", True)):
+        press(wait_for(delta.main_window, STEP_TIMEOUT, "main window of delta"), "alt+F4")
+        question = wait_for(delta.question, STEP_TIMEOUT, "question of delta on alt+F4")
+        leaves = xsm.log().count("sent INTERACT")
+        xsm.shutdown("waiting")  # a new session's first shutdown needs a name
+        wait_for(lambda: xsm.log().count("sent INTERACT") > leaves, STEP_TIMEOUT, "xsm's leave for delta to ask")
+        time.sleep(TAKE_OVER)
+        if "received INTERACT DONE" in xsm.log().split("sent INTERACT")[-1]:
+            raise Failure("delta answered the shutdown before its open question was answered")
+        if window_ids("--name", "^Confirm$") != [question]:
+            raise Failure("the shutdown left the questions %s up, not delta's one" % window_ids("--name", "^Confirm$"))
+        press(question, key)
+        wait_gone(question, STEP_TIMEOUT, "question of delta")
+        if shutdown_ends:
+            expect_ended(delta, "the session ended")
+            xsm.wait_for_end()
+        else:
+            wait_for(lambda: "sent SHUTDOWN CANCELLED" in xsm.log(), STEP_TIMEOUT, "cancelled shutdown in xsm's log")
+            notice = wait_for(lambda: window_ids("--name", "^Save Failure$"), STEP_TIMEOUT, "Save Failure notice")[0]
+            press(notice, "Return")
+            wait_gone(notice, STEP_TIMEOUT, "Save Failure notice")
+            if delta.exit_status() is not None or delta.question():
+                raise Failure("after No, delta ended (%s) or asked again" % delta.exit_status())
+        expect_settings(delta, written=False)
+
+
 def ended_unasked(root, executable, environment, started):
     gamma = Program(root, "gamma", executable)
     started.append(gamma)
@@ -268,6 +308,7 @@ def inner(args):
     started = []
     try:
         refused_then_accepted(root, args.program, environment, started)
+        open_question_answers_the_shutdown(root, args.program, environment, started)
         ended_unasked(root, args.program, environment, started)
     except (Failure, subprocess.TimeoutExpired) as failure:
         screenshot = os.path.join(root, "screen.png")
@@ -283,7 +324,8 @@ def inner(args):
         for item in started:
             item.stop()
     shutil.rmtree(root)
-    print("session end: asked, refused, asked again by hand, accepted once, and unasked without questions")
+    print("session end: asked, refused, asked again by hand, accepted once, answered by the question already up, "
+          "and unasked without questions")
     return 0
 
 

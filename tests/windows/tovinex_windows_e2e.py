@@ -13,8 +13,9 @@ port it was built for: the icon docks, the first balloon shows, a balloon
 click (sent as the shell's tray message, since Wine's balloons send none)
 and the menu's copy leave the quote as Windows and X11 programs read it
 (EXE, the test's helper, reads the Windows side), the end of the session is
-refused on No and allowed on Yes without saving, and "Выход" with Yes saves
-the settings file beside the program.
+refused on No and allowed on Yes without saving, also waiting for the answer
+to an exit question already up, and "Выход" with Yes saves the settings file
+beside the program.
 packages: the zip unpacks to a folder that starts; the installer installs
 silently for the user, the installed program starts, Windows reads the
 installer's and the program's version resources in Russian (version V), an
@@ -377,7 +378,8 @@ class ProgramRun:
     def go(self):
         self.program.start()
         for step in (self.icon_docks, self.first_balloon_shows, self.balloon_click_copies, self.menu_command_copies,
-                     self.session_end_refused, self.session_end_allowed, self.exit_saves):
+                     self.session_end_refused, self.session_end_allowed, self.session_end_allowed_by_the_open_question,
+                     self.exit_saves):
             log("ok: " + step())
 
     def icon_docks(self):
@@ -413,10 +415,31 @@ class ProgramRun:
         self.expect_copied("after the menu's copy command")
         return "the menu's copy command copied the quote alike"
 
-    def end_session(self, answer):
-        with open(os.path.join(self.work, "wineboot.log"), "ab") as output:
+    def end_session(self, answer, question_up=False):
+        """question_up: the exit question is up already, and the end of the
+        session must wait for its answer."""
+        if question_up:
+            window = self.program.named("Tovinex")
+            desktop.press(window.id, "alt+F4")
+            asked = wait_for(lambda: self.program.named("Confirm"), STEP, "exit confirmation on alt+F4")
+        log_path = os.path.join(self.work, "wineboot.log")
+        logged = os.path.getsize(log_path) if os.path.exists(log_path) else 0
+        with open(log_path, "ab") as output:
             # Which windows answered the question, and how, for a failure's report.
             ending = self.wine.start(["wineboot", "--end-session"], output, debug="+timestamp,trace+wineboot")
+        if question_up:
+            def asking():
+                with open(log_path, "rb") as log_file:
+                    log_file.seek(logged)
+                    return b"WM_QUERYENDSESSION" in log_file.read()
+            wait_for(asking, STEP, "wineboot asking the program's windows")
+            time.sleep(QUIET)
+            if ending.poll() is not None:
+                raise Failure("wineboot --end-session returned (code %d) before the open question was answered"
+                              % ending.returncode)
+            questions = [w for w in self.program.windows() if desktop.window_name(w.id) == "Confirm"]
+            if [w.id for w in questions] != [asked.id]:
+                raise Failure("the end of the session left the questions %r up, not the open one" % questions)
         try:
             box = self.program.answer_confirmation(answer)
         except Failure as failure:
@@ -438,8 +461,18 @@ class ProgramRun:
             raise Failure("the settings were written at the end of the session")
         return "wineboot --end-session asked the exit confirmation; No kept the program running"
 
-    def session_end_allowed(self):
-        self.end_session("y")
+    def session_end_allowed_by_the_open_question(self):
+        """Only Yes: since Qt 6.3 an answered box's window is destroyed at once,
+        and wineboot takes a refusal from a window gone by the time it reads
+        the answer for consent."""
+        # The session has ended: the next run is in a new one.
+        self.wine.end()
+        self.program.start()
+        self.program.wait_started()
+        return self.session_end_allowed(question_up=True).replace("Yes", "Yes to the open question", 1)
+
+    def session_end_allowed(self, question_up=False):
+        self.end_session("y", question_up)
         try:
             self.program.process.wait(STEP)
         except subprocess.TimeoutExpired:
