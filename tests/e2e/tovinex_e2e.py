@@ -37,6 +37,11 @@ from desktop import Failure, wait_for
 
 STEP = 20  # seconds any one reaction may take, on a busy machine too
 QUIET = 1.0  # seconds something must not happen after an action
+# Qt on X11 counts the application inactive 100 ms after its last window lost
+# the focus, and then closes any popup opened meanwhile: a tray menu opened
+# that soon after a hide closes by itself. Seconds to wait that out, with room
+# for a busy machine; no user clicks that fast.
+DEACTIVATION = 0.5
 TURN = 90  # seconds to wait while another run, of another build tree, has the port
 
 BALLOON_TITLE = "Kvotarium пишет:"
@@ -357,12 +362,20 @@ class Run:
         return menu
 
     def click_button(self, centre):
-        """Clicks a button of the settings window where its design puts it; the
-        client sits at the bottom of the window, under the menu bar."""
+        """Clicks a button of the settings window where its design puts it, as
+        the window stands now; the client sits at the bottom of the window,
+        under the menu bar."""
+        self.window = wait_for(self.main_window, STEP, "settings window")
         scale = self.window.width / CLIENT_SIZE[0]
         desktop.click(round(self.window.x + centre[0] * scale),
                       round(self.window.y + self.window.height - (CLIENT_SIZE[1] - centre[1]) * scale))
         desktop.move_pointer(*REST)
+
+    def hidden(self, gone, what):
+        """Waits until a window of the program has gone, and then out Qt's
+        deactivation of the program, before the next right click."""
+        wait_for(gone, STEP, what)
+        time.sleep(DEACTIVATION)
 
     def choose(self, *keys):
         """Opens the tray menu and picks an item with the keyboard."""
@@ -474,7 +487,7 @@ class Run:
 
     def double_click_shows_settings(self):
         self.click_button(OK_BUTTON_CENTRE)
-        wait_for(lambda: not self.main_window(), STEP, "settings window hiding on OK")
+        self.hidden(lambda: not self.main_window(), "settings window hiding on OK")
         desktop.click(*self.icon.centre())
         desktop.move_pointer(*REST)
         time.sleep(QUIET)
@@ -515,7 +528,7 @@ class Run:
 
     def tray_works_behind_the_question(self):
         self.click_button(OK_BUTTON_CENTRE)  # to the tray, for the double click to bring back
-        wait_for(lambda: not self.main_window(), STEP, "settings window hiding on OK")
+        self.hidden(lambda: not self.main_window(), "settings window hiding on OK")
         box = self.ask_exit()
         self.holder = desktop.own_clipboard(HELD_TEXT, self.processes.start)
         self.open_menu()
@@ -543,7 +556,7 @@ class Run:
         desktop.activate(box.id)
         wait_for(lambda: desktop.active_window() == box.id, STEP, "the question taking the keyboard back")
         desktop.key("n")
-        wait_for(lambda: not self.confirmation(), STEP, "exit confirmation closing on N")
+        self.hidden(lambda: not self.confirmation(), "exit confirmation closing on N")
         return "with the exit question up, the tray menu opens and copies, a second \"Выход\" brings the " \
                "question forward, and a double click shows the settings window"
 
@@ -551,7 +564,7 @@ class Run:
         box = self.ask_exit()
         self.artifacts.screen("confirmation.png", box, margin=30)
         desktop.key("n")
-        wait_for(lambda: not self.confirmation(), STEP, "exit confirmation closing on N")
+        self.hidden(lambda: not self.confirmation(), "exit confirmation closing on N")
         self.expect_alive("after \"Выход\" and No")
         if not self.embedded_icon() or os.path.exists(self.ini):
             raise Failure("after \"Выход\" and No the icon went or the settings were written")
