@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   # build
-  cmake ninja-build g++ pkgconf qt6-base-dev qt6-svg-dev libqt6svg6 node-llhttp librsvg2-bin python3
+  cmake ninja-build g++ pkgconf qt6-base-dev qt6-svg-dev libqt6svg6 node-llhttp librsvg2-bin python3 libxcb1-dev
   libwayland-dev libwayland-bin
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev nginx-light curl

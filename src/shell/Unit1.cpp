@@ -20,6 +20,7 @@
 #include "Settings.h"
 #include "SpinEdit.h"
 #include "Unit2.h"
+#include "WindowFrame.h"
 
 namespace tovinex {
 
@@ -173,13 +174,28 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  // Centred with its frame, which a window shown again has not got back yet:
+  // the frame last read while it was framed holds. Shown the first time, the
+  // window has had no frame yet.
+  const QMargins frame = lastFrame_ ? *lastFrame_ : WindowFrame(*this);
   const QRect screen =
       (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
-  move(screen.center() - frameGeometry().center() + pos());
+  QRect placed = QRect(QPoint(), size()).marginsAdded(frame);
+  placed.moveCenter(screen.center());
+  setGeometry(placed.marginsRemoved(frame));
   // Some window managers never activate a new window; the first check must
   // not wait for an activation that does not come.
   if (!shown_) QMetaObject::invokeMethod(this, &TForm1::FormActivate, Qt::QueuedConnection);
   shown_ = true;
+}
+
+void TForm1::setVisible(bool visible) {
+  // Read while the window manager still frames the window.
+  if (!visible && isVisible()) {
+    const QMargins frame = WindowFrame(*this);
+    if (!frame.isNull()) lastFrame_ = frame;
+  }
+  QMainWindow::setVisible(visible);
 }
 
 void TForm1::FormActivate() {

@@ -4,8 +4,10 @@
 // and the tray together. Handlers stay a few lines over subsystem code.
 
 #include <QMainWindow>
+#include <QMargins>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CoolTrayIcon.h"
@@ -36,6 +38,8 @@ class TForm1 : public QMainWindow {
   // The site to check and the settings file to keep; both fixed for the run.
   TForm1(const std::string& siteHost, quint16 sitePort, const QString& settingsPath);
   ~TForm1() override;
+
+  void setVisible(bool visible) override;
 
   // Handlers, named after the component and the event.
   void FormCreate();
@@ -118,6 +122,7 @@ class TForm1 : public QMainWindow {
 
   const QString settingsPath_;
   bool shown_ = false;
+  std::optional<QMargins> lastFrame_;  // the window manager's frame as the window was last hidden
   // The session manager has told the program to end: the closes that follow
   // are neither asked nor saved.
   bool sessionEnding_ = false;

@@ -61,6 +61,23 @@ def property_text(window_id, name):
     return run("xprop", "-id", str(window_id), name, check=False).stdout.decode(errors="replace")
 
 
+def cardinals(window_id, name):
+    """The numbers of a CARDINAL property of the window; empty when it has none."""
+    text = property_text(window_id, name)
+    return [int(n) for n in re.findall(r"\d+", text.split("=", 1)[1])] if "=" in text else []
+
+
+def frame_extents(window_id):
+    """The window manager's frame around the window: left, right, top, bottom."""
+    extents = cardinals(window_id, "_NET_FRAME_EXTENTS")
+    return tuple(extents) if len(extents) == 4 else (0, 0, 0, 0)
+
+
+def work_area():
+    """The desktop's area for windows, a tray's strut left out: x, y, width, height."""
+    return tuple(cardinals(root_window(), "_NET_WORKAREA")[:4])
+
+
 def window_type(window_id):
     return property_text(window_id, "_NET_WM_WINDOW_TYPE")
 

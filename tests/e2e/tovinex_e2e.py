@@ -377,6 +377,35 @@ class Run:
         wait_for(gone, STEP, what)
         time.sleep(DEACTIVATION)
 
+    def expect_centred(self, after, framed=True):
+        """The settings window's frame in the middle of the desktop's area for
+        windows, once it has settled there; where it was first seen, if not
+        there at once, goes to the log. framed=False: shown for the first time,
+        before the window manager has ever told the program its frame, so only
+        the window itself is centred."""
+        seen = []
+
+        def centred():
+            window = self.main_window()
+            if not window:
+                return None
+            left, right, top, bottom = desktop.frame_extents(window.id) if framed else (0, 0, 0, 0)
+            x, y, width, height = desktop.work_area()
+            offset = (window.x - left + (left + window.width + right) / 2 - (x + width / 2),
+                      window.y - top + (top + window.height + bottom) / 2 - (y + height / 2))
+            seen.append((window, offset))
+            return window if max(map(abs, offset)) <= 1 else None
+
+        try:
+            window = wait_for(centred, STEP, "settings window centred " + after)
+        except Failure:
+            if not seen:
+                raise
+            raise Failure("the settings window %r is off the centre by %s %s" % (*seen[-1], after))
+        if len(seen) > 1:
+            log("the settings window was first seen at %r, off the centre by %s, %s" % (*seen[0], after))
+        return window
+
     def choose(self, *keys):
         """Opens the tray menu and picks an item with the keyboard."""
         self.open_menu()
@@ -423,7 +452,7 @@ class Run:
         self.artifacts.screen("balloon-close.png", balloon, margin=30)
         self.expect_face("laughing", "with the new quote's balloon up")
         self.artifacts.icon("face-laughing.png", self.icon)
-        self.window = wait_for(self.main_window, STEP, "settings window")
+        self.window = self.expect_centred("at the start", framed=False)
         self.artifacts.screen("settings.png", self.window, margin=24)
 
         self.balloons.click(balloon)
@@ -496,9 +525,11 @@ class Run:
         desktop.click(*self.icon.centre(), times=2)
         desktop.move_pointer(*REST)
         wait_for(self.main_window, STEP, "settings window on a double click on the icon")
+        self.expect_centred("after a double click on the icon")
         if self.menu():
             raise Failure("a double click on the icon opened the menu")
-        return "OK hides the settings window; a left click on the icon does nothing, a double click shows it"
+        return "OK hides the settings window; a left click on the icon does nothing, a double click shows it " \
+               "centred"
 
     def about_on_top_while_the_program_is_active(self):
         window = self.main_window()
@@ -547,6 +578,7 @@ class Run:
         desktop.click(*self.icon.centre(), times=2)
         desktop.move_pointer(*REST)
         wait_for(self.main_window, STEP, "settings window on a double click behind the question")
+        self.expect_centred("on a double click behind the question")
         if not self.confirmation():
             raise Failure("the question went away on a double click on the icon")
         order = desktop.stacking_order()
