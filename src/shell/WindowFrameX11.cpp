@@ -38,8 +38,9 @@ QMargins FrameExtents(xcb_connection_t* connection, xcb_window_t window) {
 }  // namespace
 
 QMargins WindowFrame(const QWidget& window) {
+  // Qt's offscreen platform answers as X11 too, with no connection.
   const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 && window.windowHandle())
+  if (x11 && x11->connection() && window.windowHandle())
     return FrameExtents(x11->connection(), static_cast<xcb_window_t>(window.windowHandle()->winId()));
   // A Wayland compositor leaves the frame to the program, which Qt draws.
   return window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
