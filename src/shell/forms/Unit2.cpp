@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "FormsAccessible.h"
+#include "UnderActiveWindow.h"
 
 namespace tovinex {
 namespace {
@@ -127,7 +128,10 @@ void TForm2::StayOnTop(bool on) {
   // taking the activation from the program just activated; the platform
   // window changes its stacking in place.
   overrideWindowFlags(flags);
-  if (QWindow* window = windowHandle()) window->setFlags(flags);
+  QWindow* window = windowHandle();
+  if (!window) return;
+  window->setFlags(flags);
+  if (!on) PutUnderActiveWindow(*window);
 }
 
 void TForm2::Show() {
