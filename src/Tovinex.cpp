@@ -1,4 +1,5 @@
 // Tovinex: a tray notifier for the quote site Kvotarium.
+#include "ApplicationWindow.h"
 #include "CoolTrayIconImages.h"
 #include "CursorBlinkTimeout.h"
 #include "Settings.h"
@@ -26,7 +27,11 @@ int main(int argc, char* argv[]) {
   // too, renders the icon for the window manager, and the dock need not wait.
   Application.setWindowIcon(tovinex::ApplicationIcon());
   QObject::connect(&Form1, &tovinex::TForm1::Closed, &Application, [] { QCoreApplication::exit(0); });
+  tovinex::ApplicationWindow applicationWindow(Application.Title(), Form1);
+  applicationWindow.Own(Form2);
+  QObject::connect(&applicationWindow, &tovinex::ApplicationWindow::Minimized, &Form1.CoolTrayIcon1,
+                   &tovinex::CoolTrayIcon::ApplicationMinimized);
 
-  Form1.show();
+  applicationWindow.Start();
   return Application.exec();
 }

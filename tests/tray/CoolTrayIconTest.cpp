@@ -160,7 +160,9 @@ TEST_F(CoolTrayIconTest, ADisabledOrMissingDefaultItemIsNotChosen) {
   EXPECT_EQ(popup.chosen.count(), 0);
 }
 
-TEST_F(CoolTrayIconTest, AMinimisedMainFormGoesToTheTrayAndComesBack) {
+// The main form minimised, or the application as a whole, as Windows does
+// from the taskbar button of a window of its own.
+TEST_F(CoolTrayIconTest, AMinimisedMainFormOrApplicationGoesToTheTrayAndComesBack) {
   ServeWatcher(true);
   QWidget form;
   Tray().SetMainForm(&form);
@@ -174,6 +176,11 @@ TEST_F(CoolTrayIconTest, AMinimisedMainFormGoesToTheTrayAndComesBack) {
   EXPECT_TRUE(form.isVisible());
   EXPECT_FALSE(form.isMinimized());
 
+  Tray().ApplicationMinimized();
+  EXPECT_FALSE(form.isVisible());
+  Tray().ShowMainForm();
+  EXPECT_TRUE(form.isVisible());
+
   Tray().HideMainForm();
   EXPECT_FALSE(form.isVisible());
 }
@@ -186,6 +193,8 @@ TEST_F(CoolTrayIconTest, WithoutMinimizeToTrayAMinimisedFormStaysVisible) {
   QTest::qWait(0);
   EXPECT_TRUE(form.isVisible());
   EXPECT_TRUE(form.isMinimized());
+  Tray().ApplicationMinimized();
+  EXPECT_TRUE(form.isVisible());
 }
 
 // The offscreen platform has no tray of either kind.
@@ -203,6 +212,8 @@ TEST_F(CoolTrayIconTest, WithoutATrayTheMainFormStaysReachableAndTheUserIsToldOn
 
   form.showMinimized();
   QTest::qWait(0);
+  EXPECT_TRUE(form.isVisible());
+  Tray().ApplicationMinimized();
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(NoTrayNotices(form), 1);
 }

@@ -134,10 +134,16 @@ void CoolTrayIcon::TellNoTray() {
   box->show();
 }
 
+// Minimised where there is no tray, the window stays on the taskbar.
+bool CoolTrayIcon::HidesWhenMinimized() const { return form_ && minimizeToTray_ && Docked(); }
+
+void CoolTrayIcon::ApplicationMinimized() {
+  if (HidesWhenMinimized()) form_->hide();
+}
+
 bool CoolTrayIcon::eventFilter(QObject* watched, QEvent* event) {
-  // Minimised where there is no tray, the window stays on the taskbar.
-  if (watched == form_ && event->type() == QEvent::WindowStateChange && minimizeToTray_ &&
-      form_->isMinimized() && Docked()) {
+  if (watched == form_ && event->type() == QEvent::WindowStateChange && form_->isMinimized() &&
+      HidesWhenMinimized()) {
     // Hidden from the event loop, not from inside the state change.
     QTimer::singleShot(0, form_, [form = form_] {
       if (form && form->isMinimized()) form->hide();

@@ -75,6 +75,9 @@ class CoolTrayIcon : public QObject, public TrayPort {
   void ShowMainForm();
   // Into the tray; where there is none the window stays.
   void HideMainForm();
+  // The application was minimised as a whole, as Windows does from its
+  // taskbar button: into the tray, as when the main window is minimised.
+  void ApplicationMinimized();
 
  signals:
   // The face has changed.
@@ -96,6 +99,7 @@ class CoolTrayIcon : public QObject, public TrayPort {
   void OnActivated(QSystemTrayIcon::ActivationReason reason);
   void ChooseDefaultItem();
   void TellNoTray();
+  bool HidesWhenMinimized() const;
 
   StatusNotifierHostWatch hostWatch_;
   bool statusNotifierTray_ = false;
