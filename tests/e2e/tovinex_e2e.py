@@ -48,6 +48,7 @@ BALLOON_TITLE = "Kvotarium пишет:"
 SAVED_SETTINGS = b"[Tovinex]\r\nInterval=5\r\nAutostart=0\r\nrnd=0\r\n"
 HELD_TEXT = "held by the test"
 PROGRAM_LOG = "program.log"  # in the work folder: what the program under test wrote
+SITE_REQUESTS = "site-requests.txt"  # in the work folder: the head of every request the sample site had
 REPORTED_LOG = 4000  # characters of each log's end in a failure's report
 # dunst as the test wants it: mark-up read, the title in bold above the text,
 # and a left click as the default action (dunst's own only closes).
@@ -132,8 +133,8 @@ def start_site(processes, site, port, work):
     log_path = os.path.join(work, "site.log")
     # One quote heads the front page for the whole run.
     with open(log_path, "wb") as errors:
-        process = processes.start([site, "--port", str(port), "--host", "127.0.0.1", "--change-seconds", "86400"],
-                                  stdout=subprocess.PIPE, stderr=errors)
+        process = processes.start([site, "--port", str(port), "--host", "127.0.0.1", "--change-seconds", "86400",
+                                   "--log", os.path.join(work, SITE_REQUESTS)], stdout=subprocess.PIPE, stderr=errors)
     ready, _, _ = select.select([process.stdout], [], [], STEP)
     line = process.stdout.readline().decode() if ready else ""
     if line.strip() != "listening on %d" % port:
@@ -141,6 +142,12 @@ def start_site(processes, site, port, work):
             raise Failure("the sample site did not come up on port %d, which the program under test is built "
                           "to use; is the port taken? %s %s" % (port, line.strip(), errors.read().strip()))
     return process
+
+
+def site_requests(work):
+    """How many requests the sample site has had."""
+    with open(os.path.join(work, SITE_REQUESTS), "rb") as heads:
+        return sum(1 for line in heads if line.startswith(b"GET "))
 
 
 def served_quote(port):

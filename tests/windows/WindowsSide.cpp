@@ -16,6 +16,19 @@
 //                                "window TITLE": the page an installer shows;
 //                                a tree as "states" and the state image of
 //                                each of its top items: the components' boxes
+//   windows_side windows         prints the visible top-level windows, the
+//                                top of the z-order first, one a line:
+//                                "<program file>\t<taskbar|->\t<topmost|->\t<active|->\t<title>",
+//                                taskbar where the shell gives it a button,
+//                                active for the foreground window
+//   windows_side taskbar FILE minimize|close|activate  does to the taskbar
+//                                window of the program FILE what a click on
+//                                its active button, the button's Close and a
+//                                click on its inactive button do
+//   windows_side window TITLE    shows a window of another program, active,
+//                                until it is closed
+//   windows_side start-minimized EXE  starts EXE as a shortcut set to run
+//                                minimised does, and returns its exit code
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
@@ -153,6 +166,115 @@ BOOL CALLBACK PrintWindowTitled(HWND window, LPARAM title) {
   return TRUE;
 }
 
+std::wstring Title(HWND window) {
+  wchar_t title[512] = {};
+  GetWindowTextW(window, title, 512);
+  return title;
+}
+
+// The file name of the program the window belongs to.
+std::wstring ProgramFile(HWND window) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  std::wstring file;
+  if (HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id)) {
+    wchar_t path[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    if (QueryFullProcessImageNameW(process, 0, path, &size)) file = path;
+    CloseHandle(process);
+  }
+  const auto slash = file.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? file : file.substr(slash + 1);
+}
+
+// The shell's rule for a taskbar button: an application window, or an
+// unowned one that is not a tool window.
+bool OnTaskbar(HWND window) {
+  const auto exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+  if (exStyle & WS_EX_APPWINDOW) return true;
+  return !GetWindow(window, GW_OWNER) && !(exStyle & WS_EX_TOOLWINDOW);
+}
+
+std::vector<HWND> VisibleWindows() {
+  std::vector<HWND> windows;
+  EnumWindows(
+      [](HWND window, LPARAM list) {
+        if (IsWindowVisible(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+int PrintWindows() {
+  const HWND foreground = GetForegroundWindow();
+  for (HWND window : VisibleWindows()) {
+    const bool topmost = GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST;
+    std::printf("%s\t%s\t%s\t%s\t%s\n", Utf8(ProgramFile(window).c_str()).c_str(),
+                OnTaskbar(window) ? "taskbar" : "-", topmost ? "topmost" : "-",
+                window == foreground ? "active" : "-", Utf8(Title(window).c_str()).c_str());
+  }
+  return 0;
+}
+
+int OnTaskbarButton(const std::wstring& file, const std::wstring& action) {
+  for (HWND window : VisibleWindows()) {
+    if (!OnTaskbar(window) || _wcsicmp(ProgramFile(window).c_str(), file.c_str()) != 0) continue;
+    if (action == L"minimize") {
+      SendMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    } else if (action == L"close") {
+      PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else if (action == L"activate") {
+      SetForegroundWindow(window);
+    } else {
+      return 1;
+    }
+    return 0;
+  }
+  return 2;
+}
+
+int ShowWindowUntilClosed(const std::wstring& title) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcW(window, message, wParam, lParam);
+  };
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  windowClass.lpszClassName = L"AnotherProgram";
+  RegisterClassW(&windowClass);
+  HWND window = CreateWindowExW(0, windowClass.lpszClassName, title.c_str(), WS_OVERLAPPEDWINDOW, 100, 100,
+                                500, 400, nullptr, nullptr, windowClass.hInstance, nullptr);
+  if (!window) return 2;
+  ShowWindow(window, SW_SHOWNORMAL);
+  SetForegroundWindow(window);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return 0;
+}
+
+int StartMinimized(const std::wstring& program) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWMINNOACTIVE;
+  PROCESS_INFORMATION started{};
+  std::wstring commandLine = L"\"" + program + L"\"";
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &started))
+    return 2;
+  WaitForSingleObject(started.hProcess, INFINITE);
+  DWORD code = 2;
+  GetExitCodeProcess(started.hProcess, &code);
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  return static_cast<int>(code);
+}
+
 }  // namespace
 
 int main() {
@@ -167,8 +289,13 @@ int main() {
   if (command == L"version" && argc == 3) return PrintVersion(argv[2]);
   if (command == L"texts" && argc == 3)
     return EnumWindows(PrintWindowTitled, reinterpret_cast<LPARAM>(argv[2])) ? 0 : 2;
+  if (command == L"windows") return PrintWindows();
+  if (command == L"taskbar" && argc == 4) return OnTaskbarButton(argv[2], argv[3]);
+  if (command == L"window" && argc == 3) return ShowWindowUntilClosed(argv[2]);
+  if (command == L"start-minimized" && argc == 3) return StartMinimized(argv[2]);
   std::fprintf(
       stderr,
-      "usage: windows_side clipboard | balloon-click | context-menu X Y | version FILE | texts TITLE\n");
+      "usage: windows_side clipboard | balloon-click | context-menu X Y | version FILE | texts TITLE |\n"
+      "       windows | taskbar FILE minimize|close|activate | window TITLE | start-minimized EXE\n");
   return 1;
 }

@@ -12,10 +12,14 @@ space and Cyrillic letters, against the sample site S on 127.0.0.1:N, the
 port it was built for: the icon docks, the first balloon shows, a balloon
 click (sent as the shell's tray message, since Wine's balloons send none)
 and the menu's copy leave the quote as Windows and X11 programs read it
-(EXE, the test's helper, reads the Windows side), the end of the session is
+(EXE, the test's helper, reads the Windows side), the application's title is
+the one taskbar entry while the settings window is shown, minimising it there
+hides it to the tray, the About window stays over the program's windows but
+under another program while that one is active, the end of the session is
 refused on No and allowed on Yes without saving, also waiting for the answer
-to an exit question already up, and "Выход" with Yes saves the settings file
-beside the program.
+to an exit question already up, "Выход" with Yes saves the settings file
+beside the program, and a start from a shortcut set to run minimised leaves
+the window and the first check until "Настройки".
 packages: the zip unpacks to a folder that starts; the installer installs
 silently for the user, the installed program starts, Windows reads the
 installer's and the program's version resources in Russian (version V), an
@@ -55,6 +59,9 @@ from tovinex_e2e import HELD_TEXT, QUIET, REST, STEP, log, tray_host
 
 # Where users keep programs: a space and Cyrillic letters in the path.
 FOLDER = "Мои программы"
+# The application's title, on the taskbar and in the task switcher.
+TITLE = "Kvotarium копипастер"
+ANOTHER_PROGRAM = "another program"
 WINE_START = 120  # seconds a new Wine prefix may take
 WINE_FONTS = "/usr/share/wine/fonts"
 SETUP = "Установка Tovinex"
@@ -152,6 +159,47 @@ class Program:
         desktop.move_pointer(*REST)
         with open(os.path.join(self.work, tovinex_e2e.PROGRAM_LOG), "ab") as output:
             self.process = self.wine.start([self.exe], output)
+
+    def start_minimized(self):
+        """As a shortcut set to run minimised starts it; the helper's process
+        lasts as long as the program's."""
+        desktop.move_pointer(*REST)
+        with open(os.path.join(self.work, tovinex_e2e.PROGRAM_LOG), "ab") as output:
+            self.process = self.wine.start([self.side, "start-minimized", "Z:" + self.exe.replace("/", "\\")],
+                                           output)
+
+    def windows_side_windows(self):
+        """The visible top-level windows as Windows has them, the top of the
+        z-order first: (program file, on the taskbar, topmost, active, title)."""
+        done = self.wine.run(self.side, "windows")
+        if done.returncode != 0:
+            raise Failure("the test's helper listed no windows (code %d): %s"
+                          % (done.returncode, done.stderr.decode(errors="replace").strip()))
+        rows = [line.split("\t", 4) for line in done.stdout.decode(errors="replace").splitlines()]
+        return [(file, taskbar == "taskbar", topmost == "topmost", active == "active", title)
+                for file, taskbar, topmost, active, title in rows]
+
+    def own_windows(self):
+        return [row for row in self.windows_side_windows() if row[0].lower() == "tovinex.exe"]
+
+    def taskbar(self):
+        """The titles of the program's taskbar buttons, as the shell decides them."""
+        return [row[-1] for row in self.own_windows() if row[1]]
+
+    def active(self):
+        """The title of the program's window Windows has in the foreground, if any."""
+        found = [row[-1] for row in self.own_windows() if row[3]]
+        return found[0] if found else None
+
+    def on_taskbar_button(self, action):
+        """What the taskbar does to the program's button: minimize, close or activate."""
+        if self.wine.run(self.side, "taskbar", "Tovinex.exe", action).returncode != 0:
+            raise Failure("the test's helper found no taskbar window of the program to %s" % action)
+
+    def x11_taskbar(self):
+        """What a taskbar of X11 lists of the program under Wine."""
+        return [desktop.window_name(w.id) for w in self.windows() if desktop.managed(w.id)
+                and "_NET_WM_STATE_SKIP_TASKBAR" not in desktop.property_text(w.id, "_NET_WM_STATE")]
 
     def windows(self):
         return [w for w in desktop.search("--classname", "tovinex.exe") if w.exists and w.viewable]
@@ -377,9 +425,11 @@ class ProgramRun:
 
     def go(self):
         self.program.start()
-        for step in (self.icon_docks, self.first_balloon_shows, self.balloon_click_copies, self.menu_command_copies,
-                     self.session_end_refused, self.session_end_allowed, self.session_end_allowed_by_the_open_question,
-                     self.exit_saves):
+        for step in (self.icon_docks, self.first_balloon_shows, self.taskbar_shows_the_title,
+                     self.balloon_click_copies, self.menu_command_copies, self.minimizing_hides_to_the_tray,
+                     self.about_under_another_program, self.taskbar_close_asks, self.session_end_refused,
+                     self.session_end_allowed, self.session_end_allowed_by_the_open_question,
+                     self.exit_saves, self.minimized_start_waits_for_the_window):
             log("ok: " + step())
 
     def icon_docks(self):
@@ -393,6 +443,75 @@ class ProgramRun:
         self.artifacts.screen("balloon.png")
         self.artifacts.screen("balloon-close.png", balloon, margin=30)
         return "the first balloon %r came up" % balloon
+
+    def taskbar_shows_the_title(self):
+        try:
+            wait_for(lambda: self.program.taskbar() == [TITLE], STEP, "the application's title alone on the taskbar")
+        except Failure:
+            raise Failure("the program's taskbar buttons: %r, not [%r]" % (self.program.taskbar(), TITLE))
+        if not any(row[-1] == "Tovinex" for row in self.program.own_windows()):
+            raise Failure("the settings window is not among the program's windows: %r" % self.program.own_windows())
+        if self.program.x11_taskbar() != [TITLE]:
+            raise Failure("the program's windows an X11 taskbar lists: %r" % self.program.x11_taskbar())
+        return "the taskbar button is %r, the settings window's title bar \"Tovinex\"" % TITLE
+
+    def minimizing_hides_to_the_tray(self):
+        self.program.on_taskbar_button("minimize")
+        wait_for(lambda: not self.program.named("Tovinex"), STEP, "settings window hiding on the minimise")
+        wait_for(lambda: not self.program.taskbar(), STEP, "taskbar button going with the settings window")
+        if not self.program.embedded_icon():
+            raise Failure("the icon left the tray when the program was minimised")
+        self.program.choose("Down", "Down")  # "Настройки"
+        wait_for(lambda: self.program.named("Tovinex"), STEP, "settings window back on \"Настройки\"")
+        wait_for(lambda: self.program.taskbar() == [TITLE], STEP, "the taskbar button back with it")
+        return "minimised from the taskbar, the program went to the tray with its button; \"Настройки\" " \
+               "brought both back"
+
+    def taskbar_close_asks(self):
+        self.program.on_taskbar_button("close")
+        self.program.answer_confirmation("n")
+        time.sleep(QUIET)
+        if self.program.process.poll() is not None or not self.program.named("Tovinex"):
+            raise Failure("the taskbar button's Close and No ended the program or hid its window")
+        return "the taskbar button's Close asked the exit question; No kept the program and its window"
+
+    def stacked(self, *top_to_bottom):
+        """Whether those windows are in that order, as Windows stacks them."""
+        titles = [row[-1] for row in self.program.windows_side_windows()]
+        return all(title in titles for title in top_to_bottom) and \
+            [title for title in titles if title in top_to_bottom] == list(top_to_bottom)
+
+    def about_topmost(self):
+        return any(row[2] for row in self.program.own_windows() if row[-1] == "О программе")
+
+    def about_under_another_program(self):
+        window = self.program.named("Tovinex")
+        desktop.press(window.id, "alt")
+        desktop.key("Right", "Down", "Return")  # "?", "О программе"
+        about = wait_for(lambda: self.program.named("О программе"), STEP, "About window")
+        wait_for(self.about_topmost, STEP, "About window on top")
+        if self.program.taskbar() != [TITLE]:
+            raise Failure("with the About window up the program's taskbar buttons are %r" % self.program.taskbar())
+        with open(os.path.join(self.work, "another-program.log"), "ab") as output:
+            other = self.wine.start([self.options.side, "window", ANOTHER_PROGRAM], output)
+        try:
+            wait_for(lambda: self.stacked(ANOTHER_PROGRAM, "О программе", "Tovinex") and not self.about_topmost(),
+                     STEP, "About window under the active other program and over the settings window")
+        except Failure:
+            raise Failure("Windows stacks %r" % self.program.windows_side_windows())
+        self.artifacts.screen("about-under-another-program.png")
+        # A click on the program's inactive button: the window last active
+        # in it takes over.
+        self.program.on_taskbar_button("activate")
+        wait_for(lambda: self.program.active() == "О программе", STEP, "the About window active from the taskbar")
+        wait_for(lambda: self.stacked("О программе", "Tovinex", ANOTHER_PROGRAM) and self.about_topmost(), STEP,
+                 "About window on top again with the program active")
+        other.terminate()
+        other.wait(STEP)
+        desktop.press(about.id, "alt+F4")
+        wait_for(lambda: not self.program.named("О программе"), STEP, "About window hiding")
+        return "the About window, with no taskbar button, stays on top while the program is active, and under " \
+               "another program while that one is, above the settings window; the taskbar button activates it again"
 
     def balloon_click_copies(self):
         self.hold_clipboard()
@@ -489,6 +608,25 @@ class ProgramRun:
         self.program.wait_started()
         self.artifacts.screen("settings.png", self.program.named("Tovinex"), margin=24)
         return self.program.exit_saves(through_tray=False)
+
+    def minimized_start_waits_for_the_window(self):
+        self.wine.end()
+        requests = tovinex_e2e.site_requests(self.work)
+        self.program.start_minimized()
+        self.program.icon = wait_for(self.program.embedded_icon, STEP * 2, "tray icon embedded in trayer")
+        time.sleep(QUIET * 3)
+        if self.program.windows() and any(not w.override_redirect for w in self.program.windows()):
+            raise Failure("a minimised start showed a window: %r" % self.program.windows())
+        if self.program.own_windows() or tovinex_e2e.site_requests(self.work) != requests:
+            raise Failure("a minimised start: windows %r, %d requests to the site"
+                          % (self.program.own_windows(), tovinex_e2e.site_requests(self.work) - requests))
+        self.program.choose("Down", "Down")  # "Настройки"
+        wait_for(lambda: self.program.named("Tovinex"), STEP, "settings window on \"Настройки\"")
+        self.program.wait_started()
+        wait_for(lambda: tovinex_e2e.site_requests(self.work) == requests + 1, STEP, "the first check's request")
+        wait_for(lambda: self.program.taskbar() == [TITLE], STEP, "the taskbar button with the settings window")
+        return "started minimised, the program showed only its icon and asked nothing of the site; " \
+               "\"Настройки\" showed the window, and the first check ran"
 
 
 class Installation:
