@@ -18,7 +18,8 @@
 //                                each of its top items: the components' boxes
 //   windows_side windows         prints the visible top-level windows, the
 //                                top of the z-order first, one a line:
-//                                "<program file>\t<taskbar|->\t<topmost|->\t<active|->\t<title>",
+//                                "<program file>\t<taskbar|->\t<topmost|->\t
+//                                <active|->\t<minimized|->\t<title>",
 //                                taskbar where the shell gives it a button,
 //                                active for the foreground window
 //   windows_side taskbar FILE minimize|close|activate  does to the taskbar
@@ -210,9 +211,10 @@ int PrintWindows() {
   const HWND foreground = GetForegroundWindow();
   for (HWND window : VisibleWindows()) {
     const bool topmost = GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST;
-    std::printf("%s\t%s\t%s\t%s\t%s\n", Utf8(ProgramFile(window).c_str()).c_str(),
+    std::printf("%s\t%s\t%s\t%s\t%s\t%s\n", Utf8(ProgramFile(window).c_str()).c_str(),
                 OnTaskbar(window) ? "taskbar" : "-", topmost ? "topmost" : "-",
-                window == foreground ? "active" : "-", Utf8(Title(window).c_str()).c_str());
+                window == foreground ? "active" : "-", IsIconic(window) ? "minimized" : "-",
+                Utf8(Title(window).c_str()).c_str());
   }
   return 0;
 }

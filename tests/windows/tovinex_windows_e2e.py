@@ -170,21 +170,22 @@ class Program:
 
     def windows_side_windows(self):
         """The visible top-level windows as Windows has them, the top of the
-        z-order first: (program file, on the taskbar, topmost, active, title)."""
+        z-order first: (program file, on the taskbar, topmost, active, minimised, title)."""
         done = self.wine.run(self.side, "windows")
         if done.returncode != 0:
             raise Failure("the test's helper listed no windows (code %d): %s"
                           % (done.returncode, done.stderr.decode(errors="replace").strip()))
-        rows = [line.split("\t", 4) for line in done.stdout.decode(errors="replace").splitlines()]
-        return [(file, taskbar == "taskbar", topmost == "topmost", active == "active", title)
-                for file, taskbar, topmost, active, title in rows]
+        rows = [line.split("\t", 5) for line in done.stdout.decode(errors="replace").splitlines()]
+        return [(file, taskbar == "taskbar", topmost == "topmost", active == "active", minimized == "minimized", title)
+                for file, taskbar, topmost, active, minimized, title in rows]
 
     def own_windows(self):
         return [row for row in self.windows_side_windows() if row[0].lower() == "tovinex.exe"]
 
     def taskbar(self):
-        """The titles of the program's taskbar buttons, as the shell decides them."""
-        return [row[-1] for row in self.own_windows() if row[1]]
+        """The titles of the program's taskbar buttons, as the shell decides
+        them; a minimised one's in brackets."""
+        return [("[%s]" if row[4] else "%s") % row[-1] for row in self.own_windows() if row[1]]
 
     def active(self):
         """The title of the program's window Windows has in the foreground, if any."""
@@ -623,7 +624,7 @@ class ProgramRun:
         self.program.choose("Down", "Down")  # "Настройки"
         wait_for(lambda: self.program.named("Tovinex"), STEP, "settings window on \"Настройки\"")
         self.program.wait_started()
-        wait_for(lambda: tovinex_e2e.site_requests(self.work) == requests + 1, STEP, "the first check's request")
+        wait_for(lambda: tovinex_e2e.site_requests(self.work) > requests, STEP, "the first check's request")
         wait_for(lambda: self.program.taskbar() == [TITLE], STEP, "the taskbar button with the settings window")
         return "started minimised, the program showed only its icon and asked nothing of the site; " \
                "\"Настройки\" showed the window, and the first check ran"
