@@ -63,6 +63,8 @@ class TaskbarWindow : public QWindow {
       lastActive_ = window;
     } else if (event->type() == QEvent::Show && window->windowHandle()) {
       window->windowHandle()->setTransientParent(this);
+      // The button comes with the main window, restored if the program was
+      // minimised.
       if (window == &mainForm_) {
         setWindowStates(Qt::WindowNoState);
         show();
@@ -91,7 +93,9 @@ class TaskbarWindow : public QWindow {
         QTimer::singleShot(0, &mainForm_, [form = &mainForm_] { form->close(); });
         return true;
       case QEvent::WindowStateChange:
-        // Minimised, Windows has hidden the windows it owns.
+        // Minimised, Windows has hidden the windows it owns; into the tray
+        // they go from the event loop. A main window never shown, at a
+        // minimised start, takes the button with it all the same.
         if (windowStates() & Qt::WindowMinimized) {
           QTimer::singleShot(0, this, [this] {
             if (!(windowStates() & Qt::WindowMinimized)) return;

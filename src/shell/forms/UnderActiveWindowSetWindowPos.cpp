@@ -10,8 +10,8 @@ void PutUnderActiveWindow(QWindow& window) {
   const auto handle = reinterpret_cast<HWND>(window.winId());
   const HWND foreground = GetForegroundWindow();
   if (!foreground || foreground == handle) return;
-  // Under a window of its own program it would fall behind the program's
-  // windows; under a topmost one it would stay topmost.
+  // With one of the program's own windows in front the program is active
+  // again; placed among the topmost windows it would stay one of them.
   DWORD process = 0;
   GetWindowThreadProcessId(foreground, &process);
   if (process == GetCurrentProcessId() || (GetWindowLongPtrW(foreground, GWL_EXSTYLE) & WS_EX_TOPMOST))
