@@ -615,19 +615,21 @@ class ProgramRun:
         requests = tovinex_e2e.site_requests(self.work)
         self.program.start_minimized()
         self.program.icon = wait_for(self.program.embedded_icon, STEP * 2, "tray icon embedded in trayer")
+        # A check would end in a balloon: the program's first one always has
+        # a new quote or a failure to tell. The site's own count cannot tell
+        # the program's requests from those of another build run by hand.
         time.sleep(QUIET * 3)
-        if self.program.windows() and any(not w.override_redirect for w in self.program.windows()):
-            raise Failure("a minimised start showed a window: %r" % self.program.windows())
-        if self.program.own_windows() or tovinex_e2e.site_requests(self.work) != requests:
-            raise Failure("a minimised start: windows %r, %d requests to the site"
-                          % (self.program.own_windows(), tovinex_e2e.site_requests(self.work) - requests))
+        if any(not w.override_redirect for w in self.program.windows()) or self.program.own_windows() or \
+                self.program.balloon():
+            raise Failure("a minimised start: X11 windows %r, Windows windows %r, balloon %r"
+                          % (self.program.windows(), self.program.own_windows(), self.program.balloon()))
         self.program.choose("Down", "Down")  # "Настройки"
         wait_for(lambda: self.program.named("Tovinex"), STEP, "settings window on \"Настройки\"")
         self.program.wait_started()
         wait_for(lambda: tovinex_e2e.site_requests(self.work) > requests, STEP, "the first check's request")
         wait_for(lambda: self.program.taskbar() == [TITLE], STEP, "the taskbar button with the settings window")
-        return "started minimised, the program showed only its icon and asked nothing of the site; " \
-               "\"Настройки\" showed the window, and the first check ran"
+        return "started minimised, the program showed only its icon and ran no check; \"Настройки\" showed " \
+               "the window, and the first check asked the site"
 
 
 class Installation:
