@@ -29,7 +29,7 @@ tree=$(scripts/debian-source.sh qt6-base "$qt_version" "$top" 2>"$out/fetch.log"
   { cat "$out/fetch.log" >&2; exit 1; }
 # The unpacked tree is what the tarballs hold; the .dsc names them and their checksums.
 rm -f "$top"/*.tar.*
-cp "$recipe" "$top/"
+cp "$recipe" scripts/debian-source.sh "$top/"
 
 configure=$(sed -n '/^ *cmake -S "\$src"/,/[^\\]$/p' "$recipe")
 [[ -n $configure ]] || { echo "windows-qt-source: no configure command of Qt in $recipe" >&2; exit 1; }
@@ -48,7 +48,7 @@ General Public License version 3. This archive is their corresponding source:
 - windows-toolchain.sh: the recipe that configured, built and installed it
   with MinGW-w64 on Debian 12 (it also builds GoogleTest, for Tovinex's tests
   only). It writes the CMake toolchain file it names and fetches this same
-  source with apt-get.
+  source with apt-get through debian-source.sh, beside it.
 
 Qt was configured with these options, \$src being the unpacked tree, \$prefix
 the folder it installs into and \$work a scratch folder:

@@ -4,7 +4,8 @@
 # version of the Linux build, whose moc, rcc and uic serve as host tools) and
 # GoogleTest for Windows from the sources of Debian's googletest package.
 # The result lives in a cache outside the build trees, named after a hash of
-# this recipe and the Qt version, so a changed recipe builds a new one.
+# this recipe, the script that fetches Qt's source and the Qt version, so a
+# changed recipe builds a new one.
 # Prints the toolchain's prefix; quiet when it is already there.
 #   scripts/windows-toolchain.sh
 # TOVINEX_CACHE moves the cache, TOVINEX_TOOLCHAIN_JOBS sets the build jobs.
@@ -19,7 +20,7 @@ packages=(
 scripts/install-missing.sh windows-toolchain "${packages[@]}"
 
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
-key=$( (cat "$recipe" && echo "$qt_version") | sha256sum | cut -c1-16)
+key=$( (cat "$recipe" scripts/debian-source.sh && echo "$qt_version") | sha256sum | cut -c1-16)
 cache=${TOVINEX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tovinex}
 prefix=$cache/windows-toolchain-$key
 mkdir -p "$cache"
@@ -40,25 +41,8 @@ log=$work/build.log
 echo "windows-toolchain: building Qt $qt_version and GoogleTest for Windows into $prefix (several minutes; log: $log)" >&2
 trap 'echo "windows-toolchain: failed; the end of $log:" >&2; tail -n 40 "$log" >&2' ERR
 
-# The machine's lists carry binary entries only. Source entries are derived
-# from them into a private apt configuration, leaving the machine's own as
-# they are.
-apt_dir=$work/apt
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/sources.list.d"
-: >"$apt_dir/sources.list"
-for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-  case $f in
-    *.sources) sed -E 's/^Types:.*/Types: deb-src/' "$f" >"$apt_dir/sources.list.d/${f##*/}" ;;
-    *) if [[ -f $f ]]; then sed -nE 's/^deb[[:space:]]/deb-src /p' "$f" >>"$apt_dir/sources.list"; fi ;;
-  esac
-done
-apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
-  -o "Dir::State::Lists=$apt_dir/lists" -o "APT::Sandbox::User=root")
-{
-  apt-get "${apt_opts[@]}" update -qq
-  (cd "$work" && apt-get "${apt_opts[@]}" source -qq "qt6-base=$qt_version")
-} >>"$log" 2>&1
-src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
+# Fetched with a private apt configuration; the machine's own stays as it is.
+src=$(scripts/debian-source.sh qt6-base "$qt_version" "$work" 2>>"$log")
 
 cat >"$prefix/mingw-w64-x86_64.cmake" <<'EOF'
 set(CMAKE_SYSTEM_NAME Windows)

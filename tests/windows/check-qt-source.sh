@@ -2,7 +2,8 @@
 # The source archive of the Qt that the Windows packages ship: Debian's
 # qt6-base of the version the toolchain was built from, every patch of its
 # series applied (each comes off again, last first), the recipe that built
-# it, and its configure options in BUILDING.txt.
+# it with the script that fetched the source, and its configure options in
+# BUILDING.txt.
 #   check-qt-source.sh ARCHIVE RECIPE
 set -euo pipefail
 archive=$1 recipe=$2
@@ -14,13 +15,15 @@ fail() {
 }
 
 top=Tovinex-qt-source
-tar -xJf "$archive" -C "$work" --wildcards "$top/BUILDING.txt" "$top/windows-toolchain.sh" "$top/*.dsc" \
+tar -xJf "$archive" -C "$work" --wildcards "$top/BUILDING.txt" "$top/windows-toolchain.sh" "$top/debian-source.sh" "$top/*.dsc" \
   "$top/qt6-base-*/debian/patches/*" "$top/qt6-base-*/.pc/applied-patches" || fail "$archive lacks its parts"
 tree=$(echo "$work/$top"/qt6-base-*)
 dsc=$(echo "$work/$top"/qt6-base_*.dsc)
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 [[ $(basename "$dsc") == "qt6-base_$qt_version.dsc" ]] || fail "$(basename "$dsc") is not qt6-base $qt_version"
-cmp -s "$work/$top/windows-toolchain.sh" "$recipe" || fail "the archive's windows-toolchain.sh is not $recipe"
+for script in "$recipe" "$(dirname "$recipe")/debian-source.sh"; do
+  cmp -s "$work/$top/$(basename "$script")" "$script" || fail "the archive's $(basename "$script") is not $script"
+done
 
 options=$(grep -o -- '-D\(FEATURE\|QT\)_[A-Za-z0-9_]*=[^ ]*' "$recipe" | sort -u)
 [[ -n $options ]] || fail "no configure options in $recipe"
