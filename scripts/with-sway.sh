@@ -11,6 +11,7 @@
 # DBUS_SESSION_BUS_ADDRESS in its environment.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/as-nobody.sh"
 
 bar=1
 writable=()
@@ -25,17 +26,7 @@ done
 options=()
 ((bar)) || options+=(--no-bar)
 
-if ((EUID == 0)); then
-  for dir in "${writable[@]}"; do mkdir -p "$dir" && chown nobody:nogroup "$dir"; done
-  # A tree under a folder only root may enter (a clone in /root) is still
-  # read: nobody keeps the one capability of reading and searching any file.
-  caps=()
-  setpriv --reuid=nobody --regid=nogroup --clear-groups test -r "$here/${0##*/}" ||
-    caps=(--inh-caps +dac_read_search --ambient-caps +dac_read_search)
-  # Debian's own python first: root's may live where nobody cannot read.
-  exec setpriv --reuid=nobody --regid=nogroup --clear-groups "${caps[@]}" --reset-env \
-    env PATH=/usr/local/bin:/usr/bin:/bin "$0" "${options[@]}" "$@"
-fi
+((EUID)) || exec_as_nobody "$0" "${options[@]}" "$@"
 
 if [[ -z ${on_bus:-} ]]; then
   work=$(mktemp -d)

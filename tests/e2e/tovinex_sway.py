@@ -13,15 +13,11 @@ natively on Wayland, the copy from mako. Without a tray: OK keeps the window,
 and waybar started later takes the icon, after which OK hides it.
 """
 
-import argparse
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
-import xml.etree.ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "desktop"))
 
@@ -29,18 +25,15 @@ import desktop
 import faces
 import quote_oracle
 import tovinex_e2e
+import wayland_e2e
 from desktop import Failure, run, wait_for
-from tovinex_e2e import BALLOON_TITLE, STEP, Processes, log, report_logs, start_site, served_quote
+from tovinex_e2e import STEP, log
+from wayland_e2e import TrayItem
 
 HELD_TEXT = "held by the test"
 BAR_HEIGHT = 26
 BAR_BACKGROUND = bytes((0x30, 0x30, 0x30))
 SCREEN = (1024, 768)
-MENU = ["Отключить", "Настройки", "Скопировать последнюю цитату", None, "Выход"]
-
-
-def bus(*arguments):
-    return json.loads(run("busctl", "--user", "--json=short", *arguments).stdout)["data"]
 
 
 def sway_nodes():
@@ -92,18 +85,8 @@ def clipboard():
 
 class Program:
     def __init__(self, options, processes, work, platform=None):
-        self.options = options
         self.faces = faces.FaceBook(options.faces)
-        program = os.path.join(work, "Tovinex")
-        shutil.copy2(options.program, program)
-        environment = dict(os.environ)
-        environment.pop("QT_QPA_PLATFORM", None)
-        if platform:
-            environment["QT_QPA_PLATFORM"] = platform
-        self.log_path = os.path.join(work, "program-%s.log" % (platform or "own-choice"))
-        with open(self.log_path, "wb") as output:
-            self.process = processes.start([program], cwd=work, env=environment, stdout=output,
-                                           stderr=subprocess.STDOUT)
+        self.process = wayland_e2e.start_program(options, processes, work, platform)
         self.item = None
 
     def end(self):
@@ -126,44 +109,9 @@ class Program:
         # moment to load: keys sent at once are lost.
         run("wtype", "-s", "500", "-d", "40", *([] if again else ["-k", "Tab"] * 3), "-k", "space")
 
-    # The tray, as waybar reads it.
-
     def docked_item(self):
-        def registered():
-            done = run("busctl", "--user", "--json=short", "get-property", "org.kde.StatusNotifierWatcher",
-                       "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems",
-                       check=False)  # until waybar brings the watcher
-            items = json.loads(done.stdout)["data"] if done.returncode == 0 else []
-            return items[0] if items else None
-
-        service, path = wait_for(registered, STEP * 2, "icon registered with waybar's watcher").split("/", 1)
-        self.item = (service, "/" + path)
+        self.item = TrayItem("waybar")
         return self.item
-
-    def item_property(self, name):
-        return bus("get-property", *self.item, "org.kde.StatusNotifierItem", name)
-
-    def menu(self):
-        """The menu's items as the tray reads them: (id, properties), a
-        separator's caption None."""
-        path = self.item_property("Menu")
-        _, (_, _, children) = bus("call", self.item[0], path, "com.canonical.dbusmenu", "GetLayout", "iias", "--",
-                                  "0", "-1", "0")
-        items = []
-        for child in children:
-            item_id, properties, _ = child["data"]
-            items.append((item_id, {name: value["data"] for name, value in properties.items()}))
-        return items
-
-    def activate(self):
-        """What the tray does on a click on the icon."""
-        run("busctl", "--user", "call", *self.item, "org.kde.StatusNotifierItem", "Activate", "ii", "0", "0")
-
-    def choose(self, caption):
-        """What the tray does when the user picks an item of its menu."""
-        item_id = next(i for i, p in self.menu() if p.get("label") == caption)
-        run("busctl", "--user", "call", self.item[0], self.item_property("Menu"), "com.canonical.dbusmenu", "Event",
-            "isvu", str(item_id), "clicked", "s", "", "0")
 
     def icon(self):
         """Where waybar draws the icon: what differs from the bar's ground."""
@@ -200,13 +148,7 @@ def notifications():
 def expect_notification(quote):
     shown = wait_for(lambda: [n for n in notifications() if n["app-name"] == "Tovinex"], STEP,
                      "new quote's notification in mako")[0]
-    try:
-        text = "".join(xml.etree.ElementTree.fromstring("<markup>%s</markup>" % shown["body"]).itertext())
-    except xml.etree.ElementTree.ParseError as error:
-        raise Failure("mako got a body its mark-up reader cannot read (%s): %r" % (error, shown["body"]))
-    if shown["summary"] != BALLOON_TITLE or text != quote_oracle.balloon_text(quote):
-        raise Failure("mako shows %r / %r, not %r / %r" % (shown["summary"], text, BALLOON_TITLE,
-                                                            quote_oracle.balloon_text(quote)))
+    wayland_e2e.expect_notification_text("mako", shown["summary"], shown["body"], quote)
     return shown
 
 
@@ -236,16 +178,10 @@ def through_xwayland(options, processes, work, quote):
     log("ok: through Xwayland the icon docks in waybar at %s, laughing, and mako shows the quote with its "
         "<nick> lines" % (icon,))
 
-    tooltip = program.item_property("ToolTip")
+    tooltip = program.item.property("ToolTip")
     if tooltip[2] != "Kvotarium copypaster":
         raise Failure("the tray's tooltip is %r" % (tooltip,))
-    menu = program.menu()
-    captions = [None if p.get("type") == "separator" else p.get("label") for _, p in menu]
-    disabled = [p.get("label") for _, p in menu if p.get("enabled") is False]
-    if captions != MENU or disabled:
-        raise Failure("the menu as the tray reads it: %r, disabled %r" % (menu, disabled))
-    log("ok: tooltip %r; menu %s, all enabled; the default item carries %r" % (
-        tooltip[2], captions, menu[1][1]))
+    log("ok: tooltip %r; %s" % (tooltip[2], program.item.expect_menu()))
 
     # The copies come while no window of the program has the focus, as they
     # do for a program in the tray.
@@ -260,26 +196,26 @@ def through_xwayland(options, processes, work, quote):
     holder.wait(STEP)
     log("ok: mako's default action copied the quote (wl-paste) and the face smiles")
 
-    program.choose("Отключить")
+    program.item.choose("Отключить")
     program.expect_face("frowning", "after pausing from the tray's menu")
-    if program.menu()[0][1].get("label") != "Включить":
-        raise Failure("after pausing the first item reads %r" % program.menu()[0][1].get("label"))
+    if program.item.menu()[0][1].get("label") != "Включить":
+        raise Failure("after pausing the first item reads %r" % program.item.menu()[0][1].get("label"))
     holder = hold_clipboard(processes)
-    program.choose("Скопировать последнюю цитату")
+    program.item.choose("Скопировать последнюю цитату")
     wait_for(lambda: clipboard() == expected, STEP, "quote on the clipboard after the menu's copy")
     program.expect_face("smiling", "after the menu's copy")
     holder.wait(STEP)
-    program.choose("Включить")
-    wait_for(lambda: program.menu()[0][1].get("label") == "Отключить", STEP, "first item back to Отключить")
+    program.item.choose("Включить")
+    wait_for(lambda: program.item.menu()[0][1].get("label") == "Отключить", STEP, "first item back to Отключить")
     other.terminate()
     log("ok: from the tray's menu, pausing frowns and renames the first item, the copy copies and smiles, "
         "resuming renames it back")
 
-    program.activate()
+    program.item.activate()
     program.settings_window()
     log("ok: the tray's activation of the icon shows the settings window")
 
-    program.choose("Выход")
+    program.item.choose("Выход")
     wait_for(lambda: program.windows("Confirm"), STEP, "exit confirmation after the tray's Выход")
     run("grim", os.path.join(options.artifacts, "sway-confirmation.png"))
     run("swaymsg", '[title="^Confirm$"] kill')
@@ -339,40 +275,19 @@ def without_tray(options, processes, work):
     log("ok: waybar started later takes the icon, and OK then hides the window")
 
 
+def scenarios(options, processes, work, quote):
+    start_mako(processes, work)
+    if options.desktop == "tray":
+        through_xwayland(options, processes, work, quote)
+        natively(options, processes, work, quote)
+    else:
+        without_tray(options, processes, work)
+
+
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    for name in ["program", "site", "faces", "artifacts"]:
-        parser.add_argument("--" + name, required=True)
-    parser.add_argument("--port", required=True, type=int)
-    parser.add_argument("--desktop", choices=["tray", "no-tray"], required=True)
-    options = parser.parse_args()
-    # The folder is given, writable; what an earlier run left goes.
-    os.makedirs(options.artifacts, exist_ok=True)
-    for name in os.listdir(options.artifacts):
-        os.remove(os.path.join(options.artifacts, name))
-    processes = Processes()
-    work = tempfile.mkdtemp(prefix="tovinex-sway-")
-    program = None
-    try:
-        start_mako(processes, work)
-        site = start_site(processes, options.site, options.port, work)
-        quote = served_quote(options.port)
-        if options.desktop == "tray":
-            through_xwayland(options, processes, work, quote)
-            natively(options, processes, work, quote)
-        else:
-            without_tray(options, processes, work)
-        site.terminate()
-        log("passed; screenshots in %s" % options.artifacts)
-        return 0
-    except Failure as failure:
-        run("grim", os.path.join(options.artifacts, "failure.png"), check=False)
-        log("FAILED: %s" % failure)
-        report_logs(work)
-        return 1
-    finally:
-        processes.end_all()
-        shutil.rmtree(work, ignore_errors=True)
+    return wayland_e2e.main(
+        __doc__.split("\n\n")[0], scenarios, lambda path: run("grim", path, check=False), "tovinex-sway-",
+        lambda parser: parser.add_argument("--desktop", choices=["tray", "no-tray"], required=True))
 
 
 if __name__ == "__main__":

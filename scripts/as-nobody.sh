@@ -1,0 +1,15 @@
+# Sourced by the desktop scripts that must not run as root.
+#   exec_as_nobody SCRIPT [args...]
+# gives the folders in the array `writable` to nobody and runs SCRIPT again
+# as nobody, with a clean environment.
+exec_as_nobody() {
+  local dir caps=()
+  for dir in "${writable[@]}"; do mkdir -p "$dir" && chown nobody:nogroup "$dir"; done
+  # A tree under a folder only root may enter (a clone in /root) is still
+  # read: nobody keeps the one capability of reading and searching any file.
+  setpriv --reuid=nobody --regid=nogroup --clear-groups test -r "$1" ||
+    caps=(--inh-caps +dac_read_search --ambient-caps +dac_read_search)
+  # Debian's own python first: root's may live where nobody cannot read.
+  exec setpriv --reuid=nobody --regid=nogroup --clear-groups "${caps[@]}" --reset-env \
+    env PATH=/usr/local/bin:/usr/bin:/bin "$@"
+}
