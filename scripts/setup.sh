@@ -18,6 +18,9 @@ packages=(
   at-spi2-core python3-pyatspi
   # the Wayland desktop: sway with waybar's tray, mako, and their tools
   sway waybar mako-notifier wl-clipboard grim wtype xwayland qt6-wayland weston
+  # GNOME Shell with the AppIndicator extension as its tray; gjs runs its
+  # notification service and is only recommended
+  gnome-shell gnome-shell-extension-appindicator gjs libglib2.0-bin
   # the installed desktop files and the Debian package, and their checks
   appstream desktop-file-utils dpkg-dev file lintian python3-debian
   # the resource benchmark's loopback-only network

@@ -15,9 +15,7 @@ scripts/with-desktop.sh --dbus /usr/bin/python3 tovinex_a11y.py ...
 
 import argparse
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "desktop"))
 
@@ -299,12 +297,9 @@ def main():
         sys.exit("tovinex_a11y: no DISPLAY or session bus; run it through scripts/with-desktop.sh --dbus")
 
     artifacts = tovinex_e2e.Artifacts(options.artifacts)
-    processes = tovinex_e2e.Processes()
-    work = tempfile.mkdtemp(prefix="tovinex-a11y-")
-    run = A11yRun(options, processes, work, artifacts)
-    turn = None
-    try:
-        turn = tovinex_e2e.take_turn(options.port)
+
+    def go(processes, work):
+        run = A11yRun(options, processes, work, artifacts)
         start_bus(processes, work)
         reader = Reader()
         run.site = tovinex_e2e.start_site(processes, options.site, options.port, work)
@@ -313,16 +308,8 @@ def main():
         run.start()
         run.go(reader)
         log("passed; screenshots in %s" % artifacts.folder)
-        return 0
-    except Exception as failure:
-        tovinex_e2e.report_failure(failure, artifacts, work)
-        return 1
-    finally:
-        processes.end_all()
-        shutil.rmtree(work, ignore_errors=True)
-        if turn:
-            turn.close()
 
+    return tovinex_e2e.run_test(options.port, "tovinex-a11y-", go, lambda: artifacts.screen("failure.png"))
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -628,18 +628,42 @@ class Run:
             raise Failure("pausing changed menu rows %s of %d, not only the first item's" % (rows, height))
 
 
-def report_failure(failure, artifacts, work):
-    """What a failed run leaves to look at: the screen, the reason and the
-    logs in the work folder: the program's own output, if it ran, and those
-    of the helpers the run started."""
+def report_failure(failure, screenshot, work):
+    """What a failed run leaves to look at: the screen (screenshot() takes
+    it), the reason and the logs in the work folder: the program's own
+    output, if it ran, and those of the helpers the run started."""
     if not isinstance(failure, Failure):
         traceback.print_exc()
     try:
-        artifacts.screen("failure.png")
+        screenshot()
     except Failure:
         pass
     log("FAILED: %s" % failure)
     report_logs(work)
+
+
+def run_test(port, prefix, go, screenshot):
+    """Runs go(processes, work) in its turn at the port, with a work folder
+    of its own; reports a failure with screenshot(); ends what it started
+    and removes the folder, whatever happens. The exit code."""
+    # Ended from outside (a desktop script's clean-up, ctest's timeout), the
+    # run still ends what it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
+    processes = Processes()
+    work = tempfile.mkdtemp(prefix=prefix)
+    turn = None
+    try:
+        turn = take_turn(port)
+        go(processes, work)
+        return 0
+    except Exception as failure:
+        report_failure(failure, screenshot, work)
+        return 1
+    finally:
+        processes.end_all()
+        shutil.rmtree(work, ignore_errors=True)
+        if turn:
+            turn.close()
 
 
 def report_logs(work):
@@ -663,12 +687,9 @@ def main():
         sys.exit("tovinex_e2e: no DISPLAY; run it through scripts/with-desktop.sh")
 
     artifacts = Artifacts(options.artifacts)
-    processes = Processes()
-    work = tempfile.mkdtemp(prefix="tovinex-e2e-")
-    run = Run(options, processes, work, artifacts)
-    turn = None
-    try:
-        turn = take_turn(options.port)
+
+    def go(processes, work):
+        run = Run(options, processes, work, artifacts)
         if options.notifications == "dunst":
             start_dunst(processes, work)
         run.site = start_site(processes, options.site, options.port, work)
@@ -677,16 +698,8 @@ def main():
         balloons = DunstBalloons if options.notifications == "dunst" else QtBalloons
         run.go(balloons(run.process.pid), quote)
         log("passed; screenshots in %s" % artifacts.folder)
-        return 0
-    except Exception as failure:
-        report_failure(failure, artifacts, work)
-        return 1
-    finally:
-        processes.end_all()
-        shutil.rmtree(work, ignore_errors=True)
-        if turn:
-            turn.close()
 
+    return run_test(options.port, "tovinex-e2e-", go, lambda: artifacts.screen("failure.png"))
 
 if __name__ == "__main__":
     sys.exit(main())

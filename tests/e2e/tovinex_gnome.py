@@ -27,7 +27,6 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "desktop"))
 
 import desktop
-import faces
 import quote_oracle
 import tovinex_e2e
 import wayland_e2e
@@ -132,16 +131,10 @@ class Banners:
         wait_for(lambda: not self.notifications(), STEP, "banner closing on its default action")
 
 
-class Program:
+class Program(wayland_e2e.Program):
     def __init__(self, options, processes, work, platform):
-        self.faces = faces.FaceBook(options.faces)
+        super().__init__(options, processes, work, platform)
         self.processes, self.work, self.artifacts = processes, work, options.artifacts
-        self.process = wayland_e2e.start_program(options, processes, work, platform)
-        self.item = None
-
-    def end(self):
-        self.process.terminate()
-        self.process.wait(STEP)
 
     def windows(self, title=None):
         return [w for w in windows(self.process.pid) if title is None or w[0] == title]
@@ -242,16 +235,9 @@ def scenario(options, processes, work, quote):
     log("ok: from the menu, pausing frowns and renames the first item; with another window focused, the menu's "
         "copy %s" % outcome)
 
-    program.item.choose("Выход")
-    confirmation = wait_for(lambda: program.windows("Confirm"), STEP, "exit confirmation after the menu's Выход")[0]
-    steady_screenshot(os.path.join(options.artifacts, "gnome-confirmation.png"))
-    close(confirmation[3])
-    wait_for(lambda: not program.windows("Confirm"), STEP, "exit confirmation closing")
-    time.sleep(tovinex_e2e.QUIET)
-    if program.process.poll() is not None:
-        raise Failure("the program ended when its exit confirmation was closed")
-    program.end()
-    log("ok: the menu's Выход asks the exit question; closed, the program runs on")
+    program.expect_exit_question(
+        lambda: steady_screenshot(os.path.join(options.artifacts, "gnome-confirmation.png")),
+        lambda question: close(question[3]))
 
 
 def main():

@@ -21,10 +21,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "desktop"))
 
-import desktop
-import faces
 import quote_oracle
-import tovinex_e2e
 import wayland_e2e
 from desktop import Failure, run, wait_for
 from tovinex_e2e import STEP, log
@@ -83,16 +80,7 @@ def clipboard():
     return done.stdout.decode() if done.returncode == 0 else None
 
 
-class Program:
-    def __init__(self, options, processes, work, platform=None):
-        self.faces = faces.FaceBook(options.faces)
-        self.process = wayland_e2e.start_program(options, processes, work, platform)
-        self.item = None
-
-    def end(self):
-        self.process.terminate()
-        self.process.wait(STEP)
-
+class Program(wayland_e2e.Program):
     def windows(self, title):
         return [w for w in sway_windows(self.process.pid) if w[0] == title]
 
@@ -215,16 +203,8 @@ def through_xwayland(options, processes, work, quote):
     program.settings_window()
     log("ok: the tray's activation of the icon shows the settings window")
 
-    program.item.choose("Выход")
-    wait_for(lambda: program.windows("Confirm"), STEP, "exit confirmation after the tray's Выход")
-    run("grim", os.path.join(options.artifacts, "sway-confirmation.png"))
-    run("swaymsg", '[title="^Confirm$"] kill')
-    wait_for(lambda: not program.windows("Confirm"), STEP, "exit confirmation closing")
-    time.sleep(tovinex_e2e.QUIET)
-    if program.process.poll() is not None:
-        raise Failure("the program ended when its exit confirmation was closed")
-    program.end()
-    log("ok: the tray's Выход asks the exit question; closed, the program runs on")
+    program.expect_exit_question(lambda: run("grim", os.path.join(options.artifacts, "sway-confirmation.png")),
+                                 lambda question: run("swaymsg", "[con_id=%d] kill" % question[3]))
 
 
 def natively(options, processes, work, quote):

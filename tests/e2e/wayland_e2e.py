@@ -8,13 +8,13 @@ import json
 import os
 import shutil
 import subprocess
-import tempfile
-import traceback
+import time
 import xml.etree.ElementTree
 
+import faces
 import quote_oracle
 from desktop import Failure, run, wait_for
-from tovinex_e2e import BALLOON_TITLE, STEP, Processes, log, report_logs, served_quote, start_site, take_turn
+from tovinex_e2e import BALLOON_TITLE, QUIET, STEP, log, run_test, served_quote, start_site
 
 MENU = ["Отключить", "Настройки", "Скопировать последнюю цитату", None, "Выход"]
 
@@ -23,17 +23,42 @@ def bus(*arguments):
     return json.loads(run("busctl", "--user", "--json=short", *arguments).stdout)["data"]
 
 
-def start_program(options, processes, work, platform=None):
+class Program:
     """A copy of the program, started in the work folder, which becomes its
-    settings' folder; on Qt's platform given, or on its own choice."""
-    program = os.path.join(work, "Tovinex")
-    shutil.copy2(options.program, program)
-    environment = dict(os.environ)
-    environment.pop("QT_QPA_PLATFORM", None)
-    if platform:
-        environment["QT_QPA_PLATFORM"] = platform
-    with open(os.path.join(work, "program-%s.log" % (platform or "own-choice")), "wb") as output:
-        return processes.start([program], cwd=work, env=environment, stdout=output, stderr=subprocess.STDOUT)
+    settings' folder; on Qt's platform given, or on its own choice. A
+    desktop's test adds how it finds the program's windows, windows(title)."""
+
+    def __init__(self, options, processes, work, platform=None):
+        self.faces = faces.FaceBook(options.faces)
+        self.item = None
+        program = os.path.join(work, "Tovinex")
+        shutil.copy2(options.program, program)
+        environment = dict(os.environ)
+        environment.pop("QT_QPA_PLATFORM", None)
+        if platform:
+            environment["QT_QPA_PLATFORM"] = platform
+        with open(os.path.join(work, "program-%s.log" % (platform or "own-choice")), "wb") as output:
+            self.process = processes.start([program], cwd=work, env=environment, stdout=output,
+                                           stderr=subprocess.STDOUT)
+
+    def end(self):
+        self.process.terminate()
+        self.process.wait(STEP)
+
+    def expect_exit_question(self, screenshot, close):
+        """The menu's "Выход" asks the exit question, which screenshot()
+        takes and close(window) closes; closed, the program runs on, and
+        ends here."""
+        self.item.choose("Выход")
+        question = wait_for(lambda: self.windows("Confirm"), STEP, "exit confirmation after the menu's Выход")[0]
+        screenshot()
+        close(question)
+        wait_for(lambda: not self.windows("Confirm"), STEP, "exit confirmation closing")
+        time.sleep(QUIET)
+        if self.process.poll() is not None:
+            raise Failure("the program ended when its exit confirmation was closed")
+        self.end()
+        log("ok: the menu's Выход asks the exit question; closed, the program runs on")
 
 
 class TrayItem:
@@ -115,28 +140,11 @@ def main(description, scenarios, screenshot, prefix, add_arguments=lambda parser
     os.makedirs(options.artifacts, exist_ok=True)
     for name in os.listdir(options.artifacts):
         os.remove(os.path.join(options.artifacts, name))
-    processes = Processes()
-    work = tempfile.mkdtemp(prefix=prefix)
-    turn = None
-    try:
-        turn = take_turn(options.port)
+
+    def go(processes, work):
         site = start_site(processes, options.site, options.port, work)
         scenarios(options, processes, work, served_quote(options.port))
         site.terminate()
         log("passed; screenshots in %s" % options.artifacts)
-        return 0
-    except Exception as failure:
-        if not isinstance(failure, Failure):
-            traceback.print_exc()
-        try:
-            screenshot(os.path.join(options.artifacts, "failure.png"))
-        except Failure:
-            pass
-        log("FAILED: %s" % failure)
-        report_logs(work)
-        return 1
-    finally:
-        processes.end_all()
-        shutil.rmtree(work, ignore_errors=True)
-        if turn:
-            turn.close()
+
+    return run_test(options.port, prefix, go, lambda: screenshot(os.path.join(options.artifacts, "failure.png")))
