@@ -119,7 +119,8 @@ evaluates() { [[ $(eval_in_shell 1) == "(true, '1')" ]]; }
 await "GNOME Shell's Eval" "${started[0]}" evaluates
 # The shell starts in the overview; the desktop as after a click away.
 on_desktop() {
-  [[ $(eval_in_shell "Main.layoutManager._startingUp || Main.overview.visible ? (Main.overview.hide(), 0) : 1") == "(true, '1')" ]]
+  local script="Main.layoutManager._startingUp || Main.overview.visible ? (Main.overview.hide(), 0) : 1"
+  [[ $(eval_in_shell "$script") == "(true, '1')" ]]
 }
 await "GNOME Shell's desktop" "${started[0]}" on_desktop
 # Xwayland, which the shell starts on the first client, takes only clients

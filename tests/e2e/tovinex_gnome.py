@@ -77,22 +77,28 @@ def windows(pid):
         ".map(w => [w.get_title(), w.get_client_type(), w.has_focus(), w.get_id()])" % pid)]
 
 
+def on_window(window_id, call):
+    shell("global.get_window_actors().map(a => a.meta_window).find(w => w.get_id() === %d).%s" % (window_id, call))
+
+
 def close(window_id):
     """What the window's close button does."""
-    shell("global.get_window_actors().map(a => a.meta_window).find(w => w.get_id() === %d)"
-          ".delete(global.get_current_time())" % window_id)
+    on_window(window_id, "delete(global.get_current_time())")
 
 
 def work_elsewhere(processes):
-    """Another program's window takes the keyboard, as while the user works on."""
+    """Another program's window, where the user works on."""
     other = processes.start(["weston-clickdot"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    window = wait_for(lambda: windows(other.pid), STEP, "another program's window")[0]
-    # Mutter gives a new window the focus only when nothing says the user
-    # worked on since it was asked for; a click on it would.
-    shell("global.get_window_actors().map(a => a.meta_window).find(w => w.get_id() === %d)"
-          ".activate(global.get_current_time())" % window[3])
-    wait_for(lambda: windows(other.pid)[0][2], STEP, "another program's window taking the focus")
+    wait_for(lambda: windows(other.pid), STEP, "another program's window")
     return other
+
+
+def give_focus(process):
+    """What a click on the process's window does. Mutter gives a new window
+    the focus only when nothing says the user worked on since it was asked
+    for, and gives it back to another when a window closes."""
+    on_window(windows(process.pid)[0][3], "activate(global.get_current_time())")
+    wait_for(lambda: windows(process.pid)[0][2], STEP, "another program's window taking the focus")
 
 
 class Banners:
@@ -107,9 +113,10 @@ class Banners:
 
     def banner(self):
         """Title and text of the program's banner, once it is up."""
-        return shell("(b => b && b.notification.source.initialTitle === 'Tovinex' && Main.messageTray._notificationState "
-                     "=== imports.ui.messageTray.State.SHOWN ? [b.titleLabel.clutter_text.text, "
-                     "b.bodyLabel.clutter_text.text] : null)(Main.messageTray._banner)")
+        return shell("(b => b && b.notification.source.initialTitle === 'Tovinex' && "
+                     "Main.messageTray._notificationState === imports.ui.messageTray.State.SHOWN ? "
+                     "[b.titleLabel.clutter_text.text, b.bodyLabel.clutter_text.text] : null)"
+                     "(Main.messageTray._banner)")
 
     def expect_first(self, quote, artifacts):
         shown = wait_for(self.notifications, STEP, "new quote's notification in GNOME Shell")
@@ -143,8 +150,8 @@ class Program(wayland_e2e.Program):
         """Where the extension draws the icon in the top bar, once it does."""
         return shell("(b => { if (!b?.mapped) return null; let a = b; while (a.get_first_child()) "
                      "a = a.get_first_child(); return [...a.get_transformed_position(), "
-                     "...a.get_transformed_size()].map(Math.round); })(Main.panel.statusArea['appindicator-%s'])"
-                     % self.item.listed)
+                     "...a.get_transformed_size()].map(Math.round); })"
+                     "(Main.panel.statusArea['appindicator-%s'])" % self.item.listed)
 
     def drawn_face(self):
         area = wait_for(self.icon, STEP, "icon in the top bar")
@@ -172,9 +179,10 @@ class Program(wayland_e2e.Program):
             wait_for(lambda: self.drawn_face() == expected, STEP, "%s face in the top bar %s" % (expected, after))
 
 
-def expect_copy(program, copy, expected, what):
-    """The copy while another window has the focus: read back through
-    Xwayland, or, natively, refused in a box of the program's own."""
+def expect_copy(program, other, copy, expected, what):
+    """The copy while the other process's window has the focus: read back
+    through Xwayland, or, natively, refused in a box of the program's own."""
+    give_focus(other)
     holder = desktop.own_clipboard(HELD_TEXT, start=program.processes.start)
     before = [w[3] for w in program.windows()]
     face = program.offered_face()
@@ -200,35 +208,38 @@ def scenario(options, processes, work, quote):
     platform = None if options.platform == "own-choice" else options.platform
     xwayland = platform is None
     program = Program(options, processes, work, platform)
-    title, client, _, _ = wait_for(lambda: program.windows("Tovinex"), STEP, "settings window")[0]
+    _, client, _, _ = wait_for(lambda: program.windows("Tovinex"), STEP, "settings window")[0]
     if CLIENT_TYPES[client] != ("X11 through Xwayland" if xwayland else "Wayland"):
-        raise Failure("with QT_QPA_PLATFORM %s the program runs on %s" % (platform or "unset", CLIENT_TYPES[client]))
+        raise Failure("with QT_QPA_PLATFORM %s the program runs on %s" % (platform or "unset",
+                                                                         CLIENT_TYPES[client]))
     program.item = TrayItem("GNOME Shell")
     banners = Banners()
     banners.expect_first(quote, options.artifacts)
     program.expect_face("laughing", "with the new quote's banner up", drawn=False)
-    if not program.drawn_face():
+    drawn = program.drawn_face()
+    if not drawn:
         raise Failure("the top bar shows the icon at %s, but no face there" % (program.icon(),))
     area = program.icon()
     screenshot(os.path.join(work, "screen.png"))
     run("convert", os.path.join(work, "screen.png"), "-crop", "%dx%d+%d+0" % (area[2] + 80, 32, area[0] - 40),
         "+repage", "-filter", "point", "-resize", "%d%%" % (ZOOM * 100),
         os.path.join(options.artifacts, "gnome-tray-icon-x%d.png" % ZOOM))
-    log("ok: on %s the icon docks in the top bar at %s, laughing, and the banner shows the quote with its <nick> "
-        "lines" % (CLIENT_TYPES[client], area))
+    log("ok: on %s the icon docks in the top bar at %s, offering the laughing face (drawn: %s), and the banner "
+        "shows the quote with its <nick> lines" % (CLIENT_TYPES[client], area, drawn))
     log("ok: %s" % program.item.expect_menu())
 
     expected = quote_oracle.clipboard_text(quote) if xwayland else None
     outcome = "copied the quote (xclip)" if xwayland else "was refused with a box, the clipboard and face kept"
     other = work_elsewhere(processes)
-    expect_copy(program, banners.activate, expected, "the banner's default action")
+    expect_copy(program, other, banners.activate, expected, "the banner's default action")
     log("ok: with another window focused, the banner's default action %s" % outcome)
 
     program.item.choose("Отключить")
     program.expect_face("frowning", "after pausing from the menu")
     if program.item.menu()[0][1].get("label") != "Включить":
         raise Failure("after pausing the first item reads %r" % program.item.menu()[0][1].get("label"))
-    expect_copy(program, lambda: program.item.choose("Скопировать последнюю цитату"), expected, "the menu's copy")
+    expect_copy(program, other, lambda: program.item.choose("Скопировать последнюю цитату"), expected,
+                "the menu's copy")
     program.item.choose("Включить")
     wait_for(lambda: program.item.menu()[0][1].get("label") == "Отключить", STEP, "first item back to Отключить")
     other.terminate()

@@ -203,8 +203,9 @@ def through_xwayland(options, processes, work, quote):
     program.settings_window()
     log("ok: the tray's activation of the icon shows the settings window")
 
-    program.expect_exit_question(lambda: run("grim", os.path.join(options.artifacts, "sway-confirmation.png")),
-                                 lambda question: run("swaymsg", "[con_id=%d] kill" % question[3]))
+    program.expect_exit_question(
+        lambda: run("grim", os.path.join(options.artifacts, "sway-confirmation.png")),
+        lambda question: run("swaymsg", "[con_id=%d] kill" % question[3]))
 
 
 def natively(options, processes, work, quote):
