@@ -147,10 +147,13 @@ class Program(wayland_e2e.Program):
         return [w for w in windows(self.process.pid) if title is None or w[0] == title]
 
     def icon(self):
-        """Where the extension draws the icon in the top bar, once it does."""
+        """Where the extension draws the icon in the top bar, once it does.
+        A picture it has just replaced has no place (NaN) until it is laid
+        out."""
         return shell("(b => { if (!b?.mapped) return null; let a = b; while (a.get_first_child()) "
-                     "a = a.get_first_child(); return [...a.get_transformed_position(), "
-                     "...a.get_transformed_size()].map(Math.round); })"
+                     "a = a.get_first_child(); const area = [...a.get_transformed_position(), "
+                     "...a.get_transformed_size()].map(Math.round); "
+                     "return area.every(Number.isFinite) && area[2] > 0 && area[3] > 0 ? area : null; })"
                      "(Main.panel.statusArea['appindicator-%s'])" % self.item.listed)
 
     def drawn_face(self):
@@ -189,6 +192,8 @@ def expect_copy(program, other, copy, expected, what):
     copy()
     if expected is not None:
         wait_for(lambda: desktop.clipboard() == expected, STEP, "quote on the clipboard after " + what)
+        if not windows(other.pid)[0][2]:
+            raise Failure("the other program's window lost the focus to %r on %s" % (program.windows(), what))
         program.expect_face("smiling", "after " + what)
         holder.wait(STEP)
         return
@@ -217,9 +222,9 @@ def scenario(options, processes, work, quote):
     banners.expect_first(quote, options.artifacts)
     program.expect_face("laughing", "with the new quote's banner up", drawn=False)
     drawn = program.drawn_face()
+    area = wait_for(program.icon, STEP, "icon in the top bar")
     if not drawn:
-        raise Failure("the top bar shows the icon at %s, but no face there" % (program.icon(),))
-    area = program.icon()
+        raise Failure("the top bar shows the icon at %s, but no face there" % (area,))
     screenshot(os.path.join(work, "screen.png"))
     run("convert", os.path.join(work, "screen.png"), "-crop", "%dx%d+%d+0" % (area[2] + 80, 32, area[0] - 40),
         "+repage", "-filter", "point", "-resize", "%d%%" % (ZOOM * 100),
