@@ -28,10 +28,16 @@ done
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY QT_QPA_PLATFORM SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
 work=$(mktemp -d)
 started=()
-# Latest first, each gone before the next: the shell, left without its buses,
-# would end without taking down Xwayland's lock and socket.
+command=
+# The command with what it left behind first, then the rest, latest first,
+# each gone before the next: the shell, left without its buses, would end
+# without taking down Xwayland's lock and socket.
 cleanup() {
   local pid
+  if [[ -n $command ]]; then
+    kill -- "-$command" 2>/dev/null || true
+    wait "$command" 2>/dev/null || true
+  fi
   for pid in "${started[@]}"; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
@@ -133,6 +139,9 @@ xwayland=$(eval_in_shell "GLib.getenv('DISPLAY') + ' ' + GLib.getenv('XAUTHORITY
 read -r DISPLAY XAUTHORITY <<<"${xwayland:9:-3}"
 export DISPLAY XAUTHORITY WAYLAND_DISPLAY=gnome-$$ XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
 
+# In a process group of its own, which the clean-up ends.
+set -m
 "$@" &
-started=($! "${started[@]}")
-wait "${started[0]}"
+command=$!
+set +m
+wait "$command"

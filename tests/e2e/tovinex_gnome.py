@@ -1,21 +1,23 @@
 #!/usr/bin/env python3
 """Tovinex on GNOME Shell, with the AppIndicator extension as the
-status-notifier host and the shell's own notifications, checked from outside
-through the shell's Eval and Screenshot, the tray's D-Bus interfaces and
-xclip through Xwayland.
+status-notifier host and the shell's own notifications, used with a pointer
+and a keyboard of the shell's own and checked from outside through the
+shell's Eval and Screenshot, the tray's D-Bus interfaces and xclip through
+Xwayland.
 
     tovinex_gnome.py --program P --site S --port N --faces DIR --artifacts DIR --platform own-choice|wayland
 
 Run it on a desktop of its own: scripts/with-gnome.sh python3 tovinex_gnome.py ...
 The program on its own choice of platform (X11 through Xwayland) or natively
-on Wayland: its icon in the top bar and its faces, the menu as the extension
-reads it, the banner with the quote's <nick> lines, the copy from the
-banner's default action and from the menu while another window has the
-focus, and the exit question. Through Xwayland xclip reads each copy back.
-Natively GNOME has no clipboard protocol for tools and takes no copy from a
-window without the focus, so each copy is refused with "Cannot open
-clipboard." in a box of its own, the face stays and the clipboard keeps what
-it held.
+on Wayland: its icon in the top bar and its faces, the menu as the item
+offers it and as the extension draws it, the banner with the quote's <nick>
+lines, OK hiding the window to the tray, the copy from a click on the banner
+and from the menu while another window has the focus, a double-click on the
+icon showing the window, and the exit question. Through Xwayland xclip reads
+each copy back. Natively GNOME has no clipboard protocol for tools and takes
+no copy from a window without the focus, so each copy is refused with
+"Cannot open clipboard." in a box of its own, the face stays and the
+clipboard keeps what it held.
 """
 
 import json
@@ -56,17 +58,63 @@ def screenshot(path):
 
 def steady_screenshot(path):
     """A screenshot once two in a row agree: the shell's animations done."""
+
+    def taken():
+        screenshot(path)
+        with open(path, "rb") as file:
+            return file.read()
+
+    wait_for(steadily(taken), STEP, "steady screen", interval=0.2)
+
+
+# The place of an actor on the screen, rounded; none while it is not laid out
+# (a picture just replaced has NaN).
+AREA = ("(a => { const area = [...a.get_transformed_position(), ...a.get_transformed_size()].map(Math.round); "
+        "return area.every(Number.isFinite) && area[2] > 0 && area[3] > 0 ? area : null; })")
+
+
+def send(device, events):
+    """Events of a pointer or a keyboard of the shell's own (device:
+    POINTER, KEYBOARD), which it takes as the user's: a script given the
+    device, Clutter, and time (microseconds), to step between events. The
+    seat takes a new device a moment later, and drops what comes before."""
+    seat = "imports.gi.Clutter.get_default_backend().get_default_seat()"
+    wait_for(lambda: shell("(seat => { if (!global.tovinex_%s) { global.tovinex_%s_count = seat.list_devices().length "
+                           "+ 1; global.tovinex_%s = seat.create_virtual_device(imports.gi.Clutter.InputDeviceType."
+                           "%s_DEVICE); } return seat.list_devices().length >= global.tovinex_%s_count; })(%s)" % (
+                               (device,) * 5 + (seat,))), STEP, "the shell's own %s" % device.lower())
+    shell("(device => { const Clutter = imports.gi.Clutter; let time = GLib.get_monotonic_time(); %s })"
+          "(global.tovinex_%s)" % (events, device))
+
+
+def click(area, button=1, count=1):
+    """Clicks in the middle of the area, with the first button or another
+    (3, the right one), once or more."""
+    send("POINTER", "device.notify_absolute_motion(time, %d, %d); for (let i = 0; i < %d; i++) "
+         "for (const state of [Clutter.ButtonState.PRESSED, Clutter.ButtonState.RELEASED]) "
+         "device.notify_button(time += 10000, %d, state);" % (
+             area[0] + area[2] // 2, area[1] + area[3] // 2, count, button))
+
+
+def press(*keys):
+    """Presses and releases the keys (Clutter's names: Tab, space)."""
+    send("KEYBOARD", "for (const key of %s) for (const state of [Clutter.KeyState.PRESSED, "
+         "Clutter.KeyState.RELEASED]) device.notify_keyval(time += 10000, Clutter['KEY_' + key], state);"
+         % json.dumps(keys))
+
+
+def steadily(read):
+    """What read() gives once two reads in a row agree: the shell's
+    animations done."""
     last = [None]
 
     def steady():
-        screenshot(path)
-        with open(path, "rb") as file:
-            now = file.read()
+        now = read()
         same = now == last[0]
         last[0] = now
-        return same
+        return now if same and now else None
 
-    wait_for(steady, STEP, "steady screen", interval=0.2)
+    return steady
 
 
 def windows(pid):
@@ -93,12 +141,15 @@ def work_elsewhere(processes):
     return other
 
 
-def give_focus(process):
-    """What a click on the process's window does. Mutter gives a new window
-    the focus only when nothing says the user worked on since it was asked
-    for, and gives it back to another when a window closes."""
-    on_window(windows(process.pid)[0][3], "activate(global.get_current_time())")
-    wait_for(lambda: windows(process.pid)[0][2], STEP, "another program's window taking the focus")
+def give_focus(process, title=None):
+    """What a click on the process's window (the one with the title) does.
+    Mutter gives a new window the focus only when nothing says the user
+    worked on since it was asked for, and gives it back to another when a
+    window closes."""
+    window = next(w for w in windows(process.pid) if title in (None, w[0]))
+    on_window(window[3], "activate(global.get_current_time())")
+    wait_for(lambda: [w for w in windows(process.pid) if w[3] == window[3] and w[2]], STEP,
+             "%s taking the focus" % (title or "another program's window"))
 
 
 class Banners:
@@ -132,10 +183,57 @@ class Banners:
         shell("Main.messageTray._expandBanner(false)")
         steady_screenshot(os.path.join(artifacts, "gnome-notification.png"))
 
-    def activate(self):
-        """What a click on the banner does."""
-        shell("%s.notifications[0].activate()" % self.SOURCE)
+    def click(self):
+        """A click on the banner, which takes its default action."""
+        click(wait_for(lambda: shell("(b => b && %s(b))(Main.messageTray._banner)" % AREA), STEP, "the banner"))
         wait_for(lambda: not self.notifications(), STEP, "banner closing on its default action")
+
+
+class TopBarItem(TrayItem):
+    """The item as GNOME shows it: the extension's button in the top bar,
+    and the menu the extension draws from the item's, used with the pointer
+    and the keyboard."""
+
+    def __init__(self):
+        super().__init__("GNOME Shell")
+        self.button = "Main.panel.statusArea['appindicator-%s']" % self.listed
+
+    def icon(self):
+        """Where the extension draws the icon, once it does."""
+        return shell("(b => { if (!b?.mapped) return null; let a = b; while (a.get_first_child()) "
+                     "a = a.get_first_child(); return %s(a); })(%s)" % (AREA, self.button))
+
+    def drawn_menu(self):
+        """The menu the extension shows: caption (a separator's None),
+        whether it can be chosen, and its place; None while it is closed."""
+        return shell("(b => b.menu.isOpen ? b.menu._getMenuItems().map(i => [i instanceof "
+                     "imports.ui.popupMenu.PopupSeparatorMenuItem ? null : i.label.text, i.sensitive, %s(i)]) : null)"
+                     "(%s)" % (AREA, self.button))
+
+    def open_menu(self):
+        """The right click on the icon; the menu once it has opened."""
+        click(wait_for(lambda: shell("%s(%s)" % (AREA, self.button)), STEP, "the icon's button"), button=3)
+        return wait_for(steadily(self.drawn_menu), STEP, "the top bar's menu open", interval=0.2)
+
+    def expect_drawn_menu(self, first, screenshot_path=None):
+        """The menu as the extension draws it, every item enabled, with
+        the first item's caption given; closed again with Escape."""
+        items = self.open_menu()
+        captions = [caption for caption, _, _ in items]
+        disabled = [caption for caption, enabled, _ in items if caption and not enabled]
+        if captions != [first] + wayland_e2e.MENU[1:] or disabled:
+            raise Failure("GNOME Shell's menu of the icon: %r, disabled %r" % (captions, disabled))
+        if screenshot_path:
+            steady_screenshot(screenshot_path)
+        press("Escape")
+        wait_for(lambda: not self.drawn_menu(), STEP, "the top bar's menu closing on Escape")
+        return "the top bar's menu %s, all enabled" % captions
+
+    def choose(self, caption):
+        """A click on the item of the menu, opened by a right click."""
+        area = next(area for label, _, area in self.open_menu() if label == caption)
+        click(area)
+        wait_for(lambda: not self.drawn_menu(), STEP, "the top bar's menu closing on %s" % caption)
 
 
 class Program(wayland_e2e.Program):
@@ -146,18 +244,16 @@ class Program(wayland_e2e.Program):
     def windows(self, title=None):
         return [w for w in windows(self.process.pid) if title is None or w[0] == title]
 
-    def icon(self):
-        """Where the extension draws the icon in the top bar, once it does.
-        A picture it has just replaced has no place (NaN) until it is laid
-        out."""
-        return shell("(b => { if (!b?.mapped) return null; let a = b; while (a.get_first_child()) "
-                     "a = a.get_first_child(); const area = [...a.get_transformed_position(), "
-                     "...a.get_transformed_size()].map(Math.round); "
-                     "return area.every(Number.isFinite) && area[2] > 0 && area[3] > 0 ? area : null; })"
-                     "(Main.panel.statusArea['appindicator-%s'])" % self.item.listed)
+    def press_ok(self):
+        """OK from the keyboard, with the focus where the start leaves it:
+        the settings window's, on the interval field, three stops before
+        OK."""
+        give_focus(self.process, "Tovinex")
+        press("Tab", "Tab", "Tab", "space")
+        wait_for(lambda: not self.windows("Tovinex"), STEP, "settings window hiding on OK")
 
     def drawn_face(self):
-        area = wait_for(self.icon, STEP, "icon in the top bar")
+        area = wait_for(self.item.icon, STEP, "icon in the top bar")
         path = os.path.join(self.work, "screen.png")
         screenshot(path)
         rgb = run("convert", path, "-crop", "%dx%d+%d+%d" % (area[2], area[3], area[0], area[1]), "+repage",
@@ -217,12 +313,12 @@ def scenario(options, processes, work, quote):
     if CLIENT_TYPES[client] != ("X11 through Xwayland" if xwayland else "Wayland"):
         raise Failure("with QT_QPA_PLATFORM %s the program runs on %s" % (platform or "unset",
                                                                          CLIENT_TYPES[client]))
-    program.item = TrayItem("GNOME Shell")
+    program.item = TopBarItem()
     banners = Banners()
     banners.expect_first(quote, options.artifacts)
     program.expect_face("laughing", "with the new quote's banner up", drawn=False)
     drawn = program.drawn_face()
-    area = wait_for(program.icon, STEP, "icon in the top bar")
+    area = wait_for(program.item.icon, STEP, "icon in the top bar")
     if not drawn:
         raise Failure("the top bar shows the icon at %s, but no face there" % (area,))
     screenshot(os.path.join(work, "screen.png"))
@@ -233,16 +329,20 @@ def scenario(options, processes, work, quote):
         "shows the quote with its <nick> lines" % (CLIENT_TYPES[client], area, drawn))
     log("ok: %s" % program.item.expect_menu())
 
+    # The copies come while the program is in the tray and another window
+    # has the focus.
+    program.press_ok()
+    log("ok: OK hides the settings window")
     expected = quote_oracle.clipboard_text(quote) if xwayland else None
     outcome = "copied the quote (xclip)" if xwayland else "was refused with a box, the clipboard and face kept"
     other = work_elsewhere(processes)
-    expect_copy(program, other, banners.activate, expected, "the banner's default action")
-    log("ok: with another window focused, the banner's default action %s" % outcome)
+    expect_copy(program, other, banners.click, expected, "a click on the banner")
+    log("ok: with another window focused, a click on the banner %s" % outcome)
 
+    log("ok: %s" % program.item.expect_drawn_menu("Отключить", os.path.join(options.artifacts, "gnome-menu.png")))
     program.item.choose("Отключить")
     program.expect_face("frowning", "after pausing from the menu")
-    if program.item.menu()[0][1].get("label") != "Включить":
-        raise Failure("after pausing the first item reads %r" % program.item.menu()[0][1].get("label"))
+    program.item.expect_drawn_menu("Включить")
     expect_copy(program, other, lambda: program.item.choose("Скопировать последнюю цитату"), expected,
                 "the menu's copy")
     program.item.choose("Включить")
@@ -250,6 +350,10 @@ def scenario(options, processes, work, quote):
     other.terminate()
     log("ok: from the menu, pausing frowns and renames the first item; with another window focused, the menu's "
         "copy %s" % outcome)
+
+    click(area, count=2)
+    wait_for(lambda: program.windows("Tovinex"), STEP, "settings window on a double-click on the icon")
+    log("ok: a double-click on the icon shows the settings window")
 
     program.expect_exit_question(
         lambda: steady_screenshot(os.path.join(options.artifacts, "gnome-confirmation.png")),
