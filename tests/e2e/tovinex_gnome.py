@@ -56,9 +56,21 @@ def screenshot(path):
         "org.gnome.Shell.Screenshot", "Screenshot", "bbs", "false", "false", path)
 
 
-def steady_screenshot(path):
-    """A screenshot once two in a row agree: the shell's animations done."""
+def steadily(read):
+    """What read() gives once two reads in a row agree: the shell's
+    animations done."""
+    last = [None]
 
+    def steady():
+        now = read()
+        same = now == last[0]
+        last[0] = now
+        return now if same and now else None
+
+    return steady
+
+
+def steady_screenshot(path):
     def taken():
         screenshot(path)
         with open(path, "rb") as file:
@@ -78,13 +90,15 @@ def send(device, events):
     POINTER, KEYBOARD), which it takes as the user's: a script given the
     device, Clutter, and time (microseconds), to step between events. The
     seat takes a new device a moment later, and drops what comes before."""
-    seat = "imports.gi.Clutter.get_default_backend().get_default_seat()"
-    wait_for(lambda: shell("(seat => { if (!global.tovinex_%s) { global.tovinex_%s_count = seat.list_devices().length "
-                           "+ 1; global.tovinex_%s = seat.create_virtual_device(imports.gi.Clutter.InputDeviceType."
-                           "%s_DEVICE); } return seat.list_devices().length >= global.tovinex_%s_count; })(%s)" % (
-                               (device,) * 5 + (seat,))), STEP, "the shell's own %s" % device.lower())
-    shell("(device => { const Clutter = imports.gi.Clutter; let time = GLib.get_monotonic_time(); %s })"
-          "(global.tovinex_%s)" % (events, device))
+    names = {"device": device, "name": "global.tovinex_" + device.lower()}
+    wait_for(lambda: shell(
+        "(seat => { if (!%(name)s) { %(name)s_count = seat.list_devices().length + 1; %(name)s = "
+        "seat.create_virtual_device(imports.gi.Clutter.InputDeviceType.%(device)s_DEVICE); } "
+        "return seat.list_devices().length >= %(name)s_count; })"
+        "(imports.gi.Clutter.get_default_backend().get_default_seat())" % names),
+        STEP, "the shell's own %s" % device.lower())
+    shell("(device => { const Clutter = imports.gi.Clutter; let time = GLib.get_monotonic_time(); %s })(%s)" % (
+        events, names["name"]))
 
 
 def click(area, button=1, count=1):
@@ -101,20 +115,6 @@ def press(*keys):
     send("KEYBOARD", "for (const key of %s) for (const state of [Clutter.KeyState.PRESSED, "
          "Clutter.KeyState.RELEASED]) device.notify_keyval(time += 10000, Clutter['KEY_' + key], state);"
          % json.dumps(keys))
-
-
-def steadily(read):
-    """What read() gives once two reads in a row agree: the shell's
-    animations done."""
-    last = [None]
-
-    def steady():
-        now = read()
-        same = now == last[0]
-        last[0] = now
-        return now if same and now else None
-
-    return steady
 
 
 def windows(pid):
