@@ -21,6 +21,9 @@ packages=(
   # GNOME Shell with the AppIndicator extension as its tray; gjs runs its
   # notification service and is only recommended
   gnome-shell gnome-shell-extension-appindicator gjs libglib2.0-bin
+  # KDE Plasma: kwin with Xwayland, plasmashell with its panel's tray and
+  # notifications (kded serves the status-notifier watcher), Qt 5 on Wayland
+  kwin-wayland plasma-workspace plasma-desktop qtwayland5
   # the installed desktop files and the Debian package, and their checks
   appstream desktop-file-utils dpkg-dev file lintian python3-debian
   # the resource benchmark's loopback-only network

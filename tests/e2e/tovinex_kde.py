@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""Tovinex on KDE Plasma: kwin_wayland with plasmashell's panel, its system
+tray and Plasma's notifications, checked from outside with kwin's own
+services, the clipboard's tools and the tray's D-Bus interfaces.
+
+    tovinex_kde.py --program P --site S --port N --screenshot K --faces DIR --artifacts DIR --platform xwayland|wayland
+
+Run it on a desktop of its own: scripts/with-kde.sh python3 tovinex_kde.py ...
+K is kwin_screenshot. The program runs on its own choice of platform (X11
+through Xwayland) or natively on Wayland: its icon and face in the panel's
+tray, its tooltip and menu as the tray reads them, its first notification as
+it reaches Plasma, the copy from the notification's default action and from
+the menu while another program's window has the keyboard, and the exit
+question from the menu.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "desktop"))
+
+import desktop
+import faces
+import quote_oracle
+import tovinex_e2e
+import wayland_tray
+from desktop import Failure, run, wait_for
+from tovinex_e2e import QUIET, STEP, Processes, log, report_logs, start_site, served_quote, take_turn
+from wayland_tray import TrayItem, expect_copied, hold_clipboard, start_program
+
+SCREEN = (1024, 768)
+# The rows of the panel at the screen's foot that the tray's icons take, and
+# the right half of it, where the tray sits left of the clock.
+TRAY = (SCREEN[0] // 2, 728, SCREEN[0] // 2, 40)
+
+
+class Screen:
+    def __init__(self, tool, artifacts):
+        self.tool = tool
+        self.artifacts = artifacts
+
+    def grab(self, area):
+        return wayland_tray.grab(self.tool, area)
+
+    def save(self, name, area=None, scale=1):
+        geometry = ["-g", "%d,%d %dx%d" % area] if area else []
+        run(self.tool, *geometry, "-s", str(scale), os.path.join(self.artifacts, name))
+
+
+class Plasma:
+    """What kwin and plasmashell tell of the program."""
+
+    def __init__(self, screen, work):
+        self.screen = screen
+        self.work = work
+        self.empty_tray = screen.grab(TRAY)
+        self.faces = None
+        self.on_x11 = None
+
+    def windows(self, title):
+        """The windows of that title kwin shows: as its window search lists
+        them, or, on X11, as xdotool does, since the search leaves out a
+        dialog that belongs to another window."""
+        if self.on_x11:
+            return desktop.window_ids("--name", "^%s$" % title)
+        found = wayland_tray.bus("call", "org.kde.KWin", "/WindowsRunner", "org.kde.krunner1", "Match", "s", title)
+        return [match[0] for match in found[0] if match[1] == title]
+
+    def close_windows(self, title):
+        """kwin closes the windows of that title, as their close button would."""
+        script = os.path.join(self.work, "close.js")
+        with open(script, "w") as file:
+            file.write("for (const window of workspace.clientList())\n"
+                       "  if (window.caption == %s) window.closeWindow();\n" % json.dumps(title))
+        number = wayland_tray.bus("call", "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "loadScript", "ss",
+                                  script, "tovinex-close")[0]
+        try:
+            run("busctl", "--user", "call", "org.kde.KWin", "/%d" % number, "org.kde.kwin.Script",
+                "run")
+        finally:
+            run("busctl", "--user", "call", "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "unloadScript",
+                "s", "tovinex-close")
+
+    def icon(self):
+        """Where the tray draws the program's icon: the leftmost of what came
+        into the tray since the program started (the clock may change at its
+        right)."""
+        now = self.screen.grab(TRAY)
+        width, height = TRAY[2], TRAY[3]
+
+        def changed(x, y):
+            at = (y * width + x) * 3
+            return now[at:at + 3] != self.empty_tray[at:at + 3]
+
+        columns = [x for x in range(width) if any(changed(x, y) for y in range(height))]
+        if not columns:
+            return None
+        left = right = columns[0]
+        while right + 1 in columns:
+            right += 1
+        rows = [y for y in range(height) if any(changed(x, y) for x in range(left, right + 1))]
+        return TRAY[0] + left, TRAY[1] + rows[0], right - left + 1, rows[-1] - rows[0] + 1
+
+    def face(self):
+        area = self.icon()
+        return self.faces.face(area[2], area[3], self.screen.grab(area)) if area else None
+
+    def expect_face(self, expected, after):
+        wait_for(lambda: self.face() == expected, STEP, "%s face in the tray %s" % (expected, after))
+
+
+class Notifications:
+    """The notifications that reach Plasma, as the session bus carries them."""
+
+    def __init__(self, processes, work):
+        self.path = os.path.join(work, "notifications.json")
+        with open(self.path, "wb") as output:
+            processes.start(["busctl", "--user", "--json=short", "monitor", "org.freedesktop.Notifications"],
+                            stdout=output, stderr=subprocess.DEVNULL)
+
+        def monitoring():  # once it sees a call of ours go by
+            run("busctl", "--user", "call", "org.freedesktop.Notifications", "/", "org.freedesktop.DBus.Peer", "Ping")
+            return self.calls("Ping")
+
+        wait_for(monitoring, STEP, "monitor of the notifications on the session bus")
+
+    def messages(self):
+        with open(self.path, "rb") as file:
+            lines = file.read().decode().splitlines(keepends=True)
+        return [json.loads(line) for line in lines if line.endswith("\n")]
+
+    def calls(self, member):
+        return [m for m in self.messages() if m["type"] == "method_call" and m.get("member") == member]
+
+    def first(self):
+        """The program's first notification: its id, as Plasma answered,
+        title and text."""
+        def answered():
+            messages = self.messages()
+            for call in messages:
+                if call["type"] == "method_call" and call.get("member") == "Notify" and \
+                        call["payload"]["data"][0] == "Tovinex":
+                    for reply in messages:
+                        if reply["type"] == "method_return" and reply.get("reply_cookie") == call["cookie"] and \
+                                reply.get("destination") == call["sender"]:
+                            return reply["payload"]["data"][0], call["payload"]["data"][3:5]
+            return None
+
+        number, (summary, body) = wait_for(answered, STEP, "new quote's notification taken by Plasma")
+        return number, summary, body
+
+
+def work_elsewhere(processes):
+    """Another program's window takes the keyboard, as while the user works on."""
+    other = processes.start(["xmessage", "-geometry", "+40+40", "another program"])
+    window = wait_for(lambda: desktop.search("--class", "^Xmessage$"), STEP, "another program's window")[0]
+    if desktop.active_window() != window.id:
+        desktop.activate(window.id)
+    wait_for(lambda: desktop.active_window() == window.id, STEP, "another program's window taking the focus")
+    return other
+
+
+def check(options, processes, work, quote):
+    screen = Screen(options.screenshot, options.artifacts)
+    plasma = Plasma(screen, work)
+    plasma.faces = faces.FaceBook(options.faces)
+    notifications = Notifications(processes, work)
+    natively = options.platform == "wayland"
+    program = start_program(options, processes, work, "wayland" if natively else None)
+    wait_for(lambda: plasma.windows("Tovinex"), STEP, "settings window")
+    plasma.on_x11 = bool(desktop.window_ids("--name", "^Tovinex$"))
+    if plasma.on_x11 == natively:
+        raise Failure("with QT_QPA_PLATFORM %s the program %s on X11" % (
+            "=wayland" if natively else "unset", "runs" if plasma.on_x11 else "does not run"))
+    form = "natively on Wayland" if natively else "through Xwayland"
+    item = TrayItem()
+    number, summary, body = notifications.first()
+    wayland_tray.check_notification("Plasma", summary, body, quote)
+    plasma.expect_face("laughing", "with the new quote's notification up")
+    icon = plasma.icon()
+    time.sleep(0.5)  # the notification's first paint, for the screenshot
+    screen.save("kde-notification.png")
+    screen.save("kde-tray-icon-x6.png", (icon[0] - 40, TRAY[1], icon[2] + 80, TRAY[3]), scale=6)
+    log("ok: %s the icon docks in Plasma's tray at %s, laughing, and Plasma takes the quote's notification "
+        "(id %d) with its <nick> lines" % (form, icon, number))
+
+    tooltip = item.property("ToolTip")
+    if tooltip[2] != "Kvotarium copypaster":
+        raise Failure("the tray's tooltip is %r" % (tooltip,))
+    log("ok: tooltip %r; %s" % (tooltip[2], item.check_menu()))
+
+    # The copies come while another program has the keyboard, as they do for
+    # a program in the tray.
+    expected = quote_oracle.clipboard_text(quote)
+    other = work_elsewhere(processes)
+    holder = hold_clipboard(processes)
+    run("busctl", "--user", "call", "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+        "org.kde.NotificationManager", "InvokeAction", "us", str(number), "default")
+    expect_copied(holder, expected, "after the notification's default action")
+    plasma.expect_face("smiling", "after the notification's copy")
+    log("ok: with another window focused, the notification's default action copied the quote (wl-paste) and "
+        "the face smiles")
+
+    holder = hold_clipboard(processes)
+    item.choose("Скопировать последнюю цитату")
+    expect_copied(holder, expected, "after the menu's copy")
+    log("ok: with another window focused, the menu's copy copied the quote")
+    other.terminate()
+
+    item.choose("Выход")
+    wait_for(lambda: plasma.windows("Confirm"), STEP, "exit confirmation after the tray's Выход")
+    time.sleep(0.5)  # its first paint, for the screenshot
+    screen.save("kde-confirmation.png")
+    plasma.close_windows("Confirm")
+    wait_for(lambda: not plasma.windows("Confirm"), STEP, "exit confirmation closing")
+    time.sleep(QUIET)
+    if program.poll() is not None:
+        raise Failure("the program ended when its exit confirmation was closed")
+    program.terminate()
+    program.wait(STEP)
+    log("ok: the tray's Выход asks the exit question; closed, the program runs on")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    for name in ["program", "site", "screenshot", "faces", "artifacts"]:
+        parser.add_argument("--" + name, required=True)
+    parser.add_argument("--port", required=True, type=int)
+    parser.add_argument("--platform", choices=["xwayland", "wayland"], required=True)
+    options = parser.parse_args()
+    # The folder is given, writable; what an earlier run left goes.
+    os.makedirs(options.artifacts, exist_ok=True)
+    for name in os.listdir(options.artifacts):
+        os.remove(os.path.join(options.artifacts, name))
+    processes = Processes()
+    work = tempfile.mkdtemp(prefix="tovinex-kde-")
+    turn = None
+    try:
+        turn = take_turn(options.port)
+        site = start_site(processes, options.site, options.port, work)
+        check(options, processes, work, served_quote(options.port))
+        site.terminate()
+        log("passed; screenshots in %s" % options.artifacts)
+        return 0
+    except Failure as failure:
+        run(options.screenshot, os.path.join(options.artifacts, "failure.png"), check=False)
+        log("FAILED: %s" % failure)
+        report_logs(work)
+        return 1
+    finally:
+        processes.end_all()
+        shutil.rmtree(work, ignore_errors=True)
+        if turn:
+            turn.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
