@@ -4,10 +4,9 @@
 # notifications, on a session and a system bus of their own, all gone when it
 # ends, also when it is killed.
 #   scripts/with-kde.sh [--writable DIR]... command [args...]
-# As root the desktop and the command run as nobody: a whole desktop session
-# has no business as root, and plasmashell's first start writes a session's
-# worth of settings; --writable gives nobody a folder to write (the
-# command's output).
+# As root the desktop and the command run as nobody: kwin and plasmashell
+# would run as root, but no user's session does, and a test's should not
+# either; --writable gives nobody a folder to write (the command's output).
 # The command finds WAYLAND_DISPLAY, DISPLAY (Xwayland) and
 # DBUS_SESSION_BUS_ADDRESS in its environment; kwin lets it take screenshots
 # (org.kde.KWin.ScreenShot2) without asking.
@@ -25,15 +24,11 @@ done
 READY=60 # seconds the desktop may take to come up, on a busy machine too
 work=$(mktemp -d "${TMPDIR:-/tmp}/tovinex-kde.XXXXXX")
 # Everything this run starts carries the mark in its environment, also what
-# the buses start on demand and what outlives them (plasma_waitforname), so
-# that it all ends with the run.
+# the buses start on demand and what may outlive them, so that it all ends
+# with the run.
 mark=TOVINEX_KDE_RUN=$work
 marked() {
-  local environ
-  for environ in /proc/[0-9]*/environ; do
-    grep -qzx -- "$mark" "$environ" 2>/dev/null && { pid=${environ#/proc/}; echo "${pid%/environ}"; }
-  done
-  return 0
+  grep -lzx -- "$mark" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 || true
 }
 cleanup() {
   trap - EXIT TERM INT HUP
@@ -92,10 +87,10 @@ start_bus() {
 }
 cp "$here/../tests/tray/session-bus.conf" "$work/system-bus.conf"
 DBUS_SYSTEM_BUS_ADDRESS=$(start_bus system "$work/system-bus.conf")
-# What plasmashell starts through the session bus: the activity manager,
-# kded (which serves the status-notifier watcher) and kded's kin.
+# What plasmashell starts through the session bus: the activity manager, and
+# kded, which serves the status-notifier watcher.
 mkdir "$work/services"
-for service in ActivityManager kded5 kglobalaccel kscreen kiod5; do
+for service in ActivityManager kded5; do
   cp "/usr/share/dbus-1/services/org.kde.$service.service" "$work/services/"
 done
 sed "s|</busconfig>|  <servicedir>$work/services</servicedir>\n</busconfig>|" \

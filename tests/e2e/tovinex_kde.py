@@ -15,6 +15,7 @@ question from the menu.
 """
 
 import argparse
+import collections
 import json
 import os
 import shutil
@@ -22,22 +23,23 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "desktop"))
 
 import desktop
 import faces
 import quote_oracle
-import tovinex_e2e
 import wayland_tray
 from desktop import Failure, run, wait_for
 from tovinex_e2e import QUIET, STEP, Processes, log, report_logs, start_site, served_quote, take_turn
 from wayland_tray import TrayItem, expect_copied, hold_clipboard, start_program
 
 SCREEN = (1024, 768)
-# The rows of the panel at the screen's foot that the tray's icons take, and
-# the right half of it, where the tray sits left of the clock.
+# The rows of the panel at the screen's foot that the tray's icons take, in
+# its right half, where the tray sits left of the clock.
 TRAY = (SCREEN[0] // 2, 728, SCREEN[0] // 2, 40)
+GROUND_TOLERANCE = 24  # how far a pixel of the panel's ground may be off its row's colour
 
 
 class Screen:
@@ -56,12 +58,11 @@ class Screen:
 class Plasma:
     """What kwin and plasmashell tell of the program."""
 
-    def __init__(self, screen, work):
+    def __init__(self, screen, faces_dir, work):
         self.screen = screen
+        self.faces = faces.FaceBook(faces_dir)
         self.work = work
-        self.empty_tray = screen.grab(TRAY)
-        self.faces = None
-        self.on_x11 = None
+        self.on_x11 = None  # whether the program runs on X11, once known
 
     def windows(self, title):
         """The windows of that title kwin shows: as its window search lists
@@ -88,23 +89,24 @@ class Plasma:
                 "s", "tovinex-close")
 
     def icon(self):
-        """Where the tray draws the program's icon: the leftmost of what came
-        into the tray since the program started (the clock may change at its
-        right)."""
-        now = self.screen.grab(TRAY)
+        """Where the tray draws the program's icon: the leftmost thing drawn on
+        the panel's ground in the tray's half, as the tray puts applications'
+        icons before its own and the clock."""
+        rgb = self.screen.grab(TRAY)
         width, height = TRAY[2], TRAY[3]
+        pixels = [[rgb[(y * width + x) * 3:(y * width + x) * 3 + 3] for x in range(width)] for y in range(height)]
+        grounds = [collections.Counter(row).most_common(1)[0][0] for row in pixels]
 
-        def changed(x, y):
-            at = (y * width + x) * 3
-            return now[at:at + 3] != self.empty_tray[at:at + 3]
+        def drawn(x, y):
+            return max(abs(a - b) for a, b in zip(pixels[y][x], grounds[y])) > GROUND_TOLERANCE
 
-        columns = [x for x in range(width) if any(changed(x, y) for y in range(height))]
+        columns = [x for x in range(width) if any(drawn(x, y) for y in range(height))]
         if not columns:
             return None
         left = right = columns[0]
         while right + 1 in columns:
             right += 1
-        rows = [y for y in range(height) if any(changed(x, y) for x in range(left, right + 1))]
+        rows = [y for y in range(height) if any(drawn(x, y) for x in range(left, right + 1))]
         return TRAY[0] + left, TRAY[1] + rows[0], right - left + 1, rows[-1] - rows[0] + 1
 
     def face(self):
@@ -168,8 +170,7 @@ def work_elsewhere(processes):
 
 def check(options, processes, work, quote):
     screen = Screen(options.screenshot, options.artifacts)
-    plasma = Plasma(screen, work)
-    plasma.faces = faces.FaceBook(options.faces)
+    plasma = Plasma(screen, options.faces, work)
     notifications = Notifications(processes, work)
     natively = options.platform == "wayland"
     program = start_program(options, processes, work, "wayland" if natively else None)
@@ -248,7 +249,9 @@ def main():
         site.terminate()
         log("passed; screenshots in %s" % options.artifacts)
         return 0
-    except Failure as failure:
+    except Exception as failure:
+        if not isinstance(failure, Failure):
+            traceback.print_exc()
         run(options.screenshot, os.path.join(options.artifacts, "failure.png"), check=False)
         log("FAILED: %s" % failure)
         report_logs(work)
