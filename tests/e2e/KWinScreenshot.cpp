@@ -65,7 +65,10 @@ int main(int argc, char** argv) {
     const QString value = arguments.takeFirst();
     if (option == "-g") {
       const auto found = QRegularExpression(R"(^(\d+),(\d+) (\d+)x(\d+)$)").match(value);
-      if (!found.hasMatch()) break;
+      if (!found.hasMatch()) {
+        arguments = {};
+        break;
+      }
       area = QRect(found.captured(1).toInt(), found.captured(2).toInt(), found.captured(3).toInt(),
                    found.captured(4).toInt());
     } else if (option == "-s") {
@@ -74,6 +77,7 @@ int main(int argc, char** argv) {
       type = value.toLatin1();
     } else {
       arguments = {};
+      break;
     }
   }
   if (arguments.size() != 1 || scale < 1) {
@@ -84,10 +88,9 @@ int main(int argc, char** argv) {
     QImage picture = CaptureWorkspace();
     if (area.isValid()) picture = picture.copy(area);
     if (scale > 1) picture = picture.scaled(picture.size() * scale);
-    QFile output;
-    const bool opened = arguments[0] == "-"
-                            ? output.open(stdout, QIODevice::WriteOnly)
-                            : (output.setFileName(arguments[0]), output.open(QIODevice::WriteOnly));
+    QFile output(arguments[0]);
+    const bool opened =
+        arguments[0] == "-" ? output.open(stdout, QIODevice::WriteOnly) : output.open(QIODevice::WriteOnly);
     if (!opened || !picture.save(&output, type.constData()))
       throw std::runtime_error("cannot write the picture");
   } catch (const std::exception& error) {
