@@ -35,13 +35,17 @@ cleanup() {
   export -n TOVINEX_KDE_RUN
   local pids
   pids=$(marked)
-  [[ -n $pids ]] && kill $pids 2>/dev/null
+  if [[ -n $pids ]]; then
+    kill $pids 2>/dev/null || true
+    # A test may have stopped the compositor; stopped, it would never end.
+    kill -CONT $pids 2>/dev/null || true
+  fi
   for _ in $(seq 100); do
     pids=$(marked)
     [[ -z $pids ]] && break
     sleep 0.05
   done
-  [[ -n $pids ]] && kill -KILL $pids 2>/dev/null
+  [[ -z $pids ]] || kill -KILL $pids 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
