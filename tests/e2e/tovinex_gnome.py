@@ -362,7 +362,7 @@ def scenario(options, processes, work, quote):
 
 def main():
     return wayland_e2e.main(
-        __doc__.split("\n\n")[0], scenario, screenshot, "tovinex-gnome-",
+        __doc__.split("\n\n")[0], scenario, lambda _, path: screenshot(path), "tovinex-gnome-",
         lambda parser: parser.add_argument("--platform", choices=["own-choice", "wayland"], required=True))
 
 

@@ -14,26 +14,21 @@ the menu while another program's window has the keyboard, and the exit
 question from the menu.
 """
 
-import argparse
 import collections
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
-import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "desktop"))
 
 import desktop
-import faces
 import quote_oracle
-import wayland_tray
+import wayland_e2e
 from desktop import Failure, run, wait_for
-from tovinex_e2e import QUIET, STEP, Processes, log, report_logs, start_site, served_quote, take_turn
-from wayland_tray import TrayItem, expect_copied, hold_clipboard, start_program
+from tovinex_e2e import STEP, log
+from wayland_e2e import TrayItem, expect_copied, hold_clipboard
 
 SCREEN = (1024, 768)
 # The rows of the panel at the screen's foot that the tray's icons take, in
@@ -48,19 +43,19 @@ class Screen:
         self.artifacts = artifacts
 
     def grab(self, area):
-        return wayland_tray.grab(self.tool, area)
+        return wayland_e2e.grab(self.tool, area)
 
     def save(self, name, area=None, scale=1):
         geometry = ["-g", "%d,%d %dx%d" % area] if area else []
         run(self.tool, *geometry, "-s", str(scale), os.path.join(self.artifacts, name))
 
 
-class Plasma:
-    """What kwin and plasmashell tell of the program."""
+class Program(wayland_e2e.Program):
+    """The program as kwin and plasmashell show it."""
 
-    def __init__(self, screen, faces_dir, work):
+    def __init__(self, options, processes, work, platform, screen):
+        super().__init__(options, processes, work, platform)
         self.screen = screen
-        self.faces = faces.FaceBook(faces_dir)
         self.work = work
         self.on_x11 = None  # whether the program runs on X11, once known
 
@@ -70,7 +65,7 @@ class Plasma:
         dialog that belongs to another window."""
         if self.on_x11:
             return desktop.window_ids("--name", "^%s$" % title)
-        found = wayland_tray.bus("call", "org.kde.KWin", "/WindowsRunner", "org.kde.krunner1", "Match", "s", title)
+        found = wayland_e2e.bus("call", "org.kde.KWin", "/WindowsRunner", "org.kde.krunner1", "Match", "s", title)
         return [match[0] for match in found[0] if match[1] == title]
 
     def close_windows(self, title):
@@ -79,7 +74,7 @@ class Plasma:
         with open(script, "w") as file:
             file.write("for (const window of workspace.clientList())\n"
                        "  if (window.caption == %s) window.closeWindow();\n" % json.dumps(title))
-        number = wayland_tray.bus("call", "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "loadScript", "ss",
+        number = wayland_e2e.bus("call", "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "loadScript", "ss",
                                   script, "tovinex-close")[0]
         try:
             run("busctl", "--user", "call", "org.kde.KWin", "/%d" % number, "org.kde.kwin.Script",
@@ -159,108 +154,79 @@ class Notifications:
 
 
 def work_elsewhere(processes):
-    """Another program's window takes the keyboard, as while the user works on."""
+    """Another program's window, where the user works on: the process and its
+    window."""
     other = processes.start(["xmessage", "-geometry", "+40+40", "another program"])
-    window = wait_for(lambda: desktop.search("--class", "^Xmessage$"), STEP, "another program's window")[0]
+    return other, wait_for(lambda: desktop.search("--class", "^Xmessage$"), STEP, "another program's window")[0]
+
+
+def give_focus(window):
+    """What a click on the window does."""
     if desktop.active_window() != window.id:
         desktop.activate(window.id)
     wait_for(lambda: desktop.active_window() == window.id, STEP, "another program's window taking the focus")
-    return other
 
 
 def check(options, processes, work, quote):
     screen = Screen(options.screenshot, options.artifacts)
-    plasma = Plasma(screen, options.faces, work)
     notifications = Notifications(processes, work)
     natively = options.platform == "wayland"
-    program = start_program(options, processes, work, "wayland" if natively else None)
-    wait_for(lambda: plasma.windows("Tovinex"), STEP, "settings window")
-    plasma.on_x11 = bool(desktop.window_ids("--name", "^Tovinex$"))
-    if plasma.on_x11 == natively:
+    program = Program(options, processes, work, "wayland" if natively else None, screen)
+    wait_for(lambda: program.windows("Tovinex"), STEP, "settings window")
+    program.on_x11 = bool(desktop.window_ids("--name", "^Tovinex$"))
+    if program.on_x11 == natively:
         raise Failure("with QT_QPA_PLATFORM %s the program %s on X11" % (
-            "=wayland" if natively else "unset", "runs" if plasma.on_x11 else "does not run"))
+            "=wayland" if natively else "unset", "runs" if program.on_x11 else "does not run"))
     form = "natively on Wayland" if natively else "through Xwayland"
-    item = TrayItem()
+    program.item = TrayItem("Plasma")
     number, summary, body = notifications.first()
-    wayland_tray.check_notification("Plasma", summary, body, quote)
-    plasma.expect_face("laughing", "with the new quote's notification up")
-    icon = plasma.icon()
+    wayland_e2e.expect_notification_text("Plasma", summary, body, quote)
+    program.expect_face("laughing", "with the new quote's notification up")
+    icon = program.icon()
     time.sleep(0.5)  # the notification's first paint, for the screenshot
     screen.save("kde-notification.png")
     screen.save("kde-tray-icon-x6.png", (icon[0] - 40, TRAY[1], icon[2] + 80, TRAY[3]), scale=6)
     log("ok: %s the icon docks in Plasma's tray at %s, laughing, and Plasma takes the quote's notification "
         "(id %d) with its <nick> lines" % (form, icon, number))
 
-    tooltip = item.property("ToolTip")
-    if tooltip[2] != "Kvotarium copypaster":
-        raise Failure("the tray's tooltip is %r" % (tooltip,))
-    log("ok: tooltip %r; %s" % (tooltip[2], item.check_menu()))
+    log("ok: %s; %s" % (program.item.expect_tooltip(), program.item.expect_menu()))
 
     # The copies come while another program has the keyboard, as they do for
-    # a program in the tray.
+    # a program in the tray; each made with the focus there again, as one of
+    # the program's windows may have taken it.
     expected = quote_oracle.clipboard_text(quote)
-    other = work_elsewhere(processes)
+    other, window = work_elsewhere(processes)
+    give_focus(window)
     holder = hold_clipboard(processes)
     run("busctl", "--user", "call", "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
         "org.kde.NotificationManager", "InvokeAction", "us", str(number), "default")
     expect_copied(holder, expected, "after the notification's default action")
-    plasma.expect_face("smiling", "after the notification's copy")
+    program.expect_face("smiling", "after the notification's copy")
     log("ok: with another window focused, the notification's default action copied the quote (wl-paste) and "
         "the face smiles")
 
+    give_focus(window)
     holder = hold_clipboard(processes)
-    item.choose("Скопировать последнюю цитату")
+    program.item.choose("Скопировать последнюю цитату")
     expect_copied(holder, expected, "after the menu's copy")
     log("ok: with another window focused, the menu's copy copied the quote")
     other.terminate()
 
-    item.choose("Выход")
-    wait_for(lambda: plasma.windows("Confirm"), STEP, "exit confirmation after the tray's Выход")
-    time.sleep(0.5)  # its first paint, for the screenshot
-    screen.save("kde-confirmation.png")
-    plasma.close_windows("Confirm")
-    wait_for(lambda: not plasma.windows("Confirm"), STEP, "exit confirmation closing")
-    time.sleep(QUIET)
-    if program.poll() is not None:
-        raise Failure("the program ended when its exit confirmation was closed")
-    program.terminate()
-    program.wait(STEP)
-    log("ok: the tray's Выход asks the exit question; closed, the program runs on")
+    def confirmation_screenshot():
+        time.sleep(0.5)  # its first paint
+        screen.save("kde-confirmation.png")
+
+    program.expect_exit_question(confirmation_screenshot, lambda question: program.close_windows("Confirm"))
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    for name in ["program", "site", "screenshot", "faces", "artifacts"]:
-        parser.add_argument("--" + name, required=True)
-    parser.add_argument("--port", required=True, type=int)
-    parser.add_argument("--platform", choices=["xwayland", "wayland"], required=True)
-    options = parser.parse_args()
-    # The folder is given, writable; what an earlier run left goes.
-    os.makedirs(options.artifacts, exist_ok=True)
-    for name in os.listdir(options.artifacts):
-        os.remove(os.path.join(options.artifacts, name))
-    processes = Processes()
-    work = tempfile.mkdtemp(prefix="tovinex-kde-")
-    turn = None
-    try:
-        turn = take_turn(options.port)
-        site = start_site(processes, options.site, options.port, work)
-        check(options, processes, work, served_quote(options.port))
-        site.terminate()
-        log("passed; screenshots in %s" % options.artifacts)
-        return 0
-    except Exception as failure:
-        if not isinstance(failure, Failure):
-            traceback.print_exc()
-        run(options.screenshot, os.path.join(options.artifacts, "failure.png"), check=False)
-        log("FAILED: %s" % failure)
-        report_logs(work)
-        return 1
-    finally:
-        processes.end_all()
-        shutil.rmtree(work, ignore_errors=True)
-        if turn:
-            turn.close()
+    def add_arguments(parser):
+        parser.add_argument("--screenshot", required=True)
+        parser.add_argument("--platform", choices=["xwayland", "wayland"], required=True)
+
+    return wayland_e2e.main(__doc__.split("\n\n")[0], check,
+                            lambda options, path: run(options.screenshot, path, check=False), "tovinex-kde-",
+                            add_arguments)
 
 
 if __name__ == "__main__":

@@ -25,9 +25,8 @@ import quote_oracle
 import wayland_e2e
 from desktop import Failure, run, wait_for
 from tovinex_e2e import STEP, log
-from wayland_e2e import TrayItem
+from wayland_e2e import TrayItem, expect_copied, hold_clipboard
 
-HELD_TEXT = "held by the test"
 BAR_HEIGHT = 26
 BAR_BACKGROUND = bytes((0x30, 0x30, 0x30))
 SCREEN = (1024, 768)
@@ -68,16 +67,7 @@ def ids(windows):
 
 
 def grab(area):
-    """The screen's pixels in area (x, y, width, height), as RGB bytes."""
-    ppm = run("grim", "-g", "%d,%d %dx%d" % area, "-t", "ppm", "-").stdout
-    # P6, width, height, maximum, then the pixels.
-    fields = ppm.split(maxsplit=4)
-    return fields[4][:area[2] * area[3] * 3]
-
-
-def clipboard():
-    done = run("wl-paste", "--no-newline", check=False)
-    return done.stdout.decode() if done.returncode == 0 else None
+    return wayland_e2e.grab("grim", area)
 
 
 class Program(wayland_e2e.Program):
@@ -121,13 +111,6 @@ class Program(wayland_e2e.Program):
         wait_for(lambda: self.face() == expected, STEP, "%s face in waybar %s" % (expected, after))
 
 
-def hold_clipboard(processes):
-    holder = processes.start(["wl-copy", "--foreground", HELD_TEXT], stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-    wait_for(lambda: clipboard() == HELD_TEXT, STEP, "clipboard held by wl-copy")
-    return holder
-
-
 def notifications():
     listed = json.loads(run("makoctl", "list").stdout)["data"]
     return [{name: value["data"] for name, value in n.items()} for n in (listed[0] if listed else [])]
@@ -166,10 +149,7 @@ def through_xwayland(options, processes, work, quote):
     log("ok: through Xwayland the icon docks in waybar at %s, laughing, and mako shows the quote with its "
         "<nick> lines" % (icon,))
 
-    tooltip = program.item.property("ToolTip")
-    if tooltip[2] != "Kvotarium copypaster":
-        raise Failure("the tray's tooltip is %r" % (tooltip,))
-    log("ok: tooltip %r; %s" % (tooltip[2], program.item.expect_menu()))
+    log("ok: %s; %s" % (program.item.expect_tooltip(), program.item.expect_menu()))
 
     # The copies come while no window of the program has the focus, as they
     # do for a program in the tray.
@@ -179,9 +159,8 @@ def through_xwayland(options, processes, work, quote):
     log("ok: OK hides the settings window")
     holder = hold_clipboard(processes)
     run("makoctl", "invoke")
-    wait_for(lambda: clipboard() == expected, STEP, "quote on the clipboard after mako's default action")
+    expect_copied(holder, expected, "after mako's default action")
     program.expect_face("smiling", "after the notification's copy")
-    holder.wait(STEP)
     log("ok: mako's default action copied the quote (wl-paste) and the face smiles")
 
     program.item.choose("Отключить")
@@ -190,9 +169,8 @@ def through_xwayland(options, processes, work, quote):
         raise Failure("after pausing the first item reads %r" % program.item.menu()[0][1].get("label"))
     holder = hold_clipboard(processes)
     program.item.choose("Скопировать последнюю цитату")
-    wait_for(lambda: clipboard() == expected, STEP, "quote on the clipboard after the menu's copy")
+    expect_copied(holder, expected, "after the menu's copy")
     program.expect_face("smiling", "after the menu's copy")
-    holder.wait(STEP)
     program.item.choose("Включить")
     wait_for(lambda: program.item.menu()[0][1].get("label") == "Отключить", STEP, "first item back to Отключить")
     other.terminate()
@@ -222,10 +200,8 @@ def natively(options, processes, work, quote):
     other = work_elsewhere(processes)
     holder = hold_clipboard(processes)
     run("makoctl", "invoke")
-    wait_for(lambda: clipboard() == quote_oracle.clipboard_text(quote), STEP,
-             "quote on the clipboard after mako's default action, natively")
+    expect_copied(holder, quote_oracle.clipboard_text(quote), "after mako's default action, natively")
     program.expect_face("smiling", "after the notification's copy, natively")
-    holder.wait(STEP)
     other.terminate()
     program.end()
     log("ok: natively on Wayland, mako's default action copied the quote and the face smiles")
@@ -267,7 +243,7 @@ def scenarios(options, processes, work, quote):
 
 def main():
     return wayland_e2e.main(
-        __doc__.split("\n\n")[0], scenarios, lambda path: run("grim", path, check=False), "tovinex-sway-",
+        __doc__.split("\n\n")[0], scenarios, lambda _, path: run("grim", path, check=False), "tovinex-sway-",
         lambda parser: parser.add_argument("--desktop", choices=["tray", "no-tray"], required=True))
 
 

@@ -1,7 +1,9 @@
 """What the tests on Wayland desktops share: the program started on its own
 choice of platform or natively, its icon and menu as the desktop's
 status-notifier host reads them over D-Bus, the text of its notification,
-and the run of a test from its arguments to its report."""
+the screen and the clipboard through the compositor's tools (grim's way of
+being called, wl-clipboard), and the run of a test from its arguments to its
+report."""
 
 import argparse
 import json
@@ -14,7 +16,7 @@ import xml.etree.ElementTree
 import faces
 import quote_oracle
 from desktop import Failure, run, wait_for
-from tovinex_e2e import BALLOON_TITLE, QUIET, STEP, log, run_test, served_quote, start_site
+from tovinex_e2e import BALLOON_TITLE, HELD_TEXT, QUIET, STEP, log, run_test, served_quote, start_site
 
 MENU = ["Отключить", "Настройки", "Скопировать последнюю цитату", None, "Выход"]
 
@@ -82,6 +84,13 @@ class TrayItem:
     def property(self, name):
         return bus("get-property", self.service, self.path, "org.kde.StatusNotifierItem", name)
 
+    def expect_tooltip(self):
+        """The tooltip's title; returns what the test reports of it."""
+        tooltip = self.property("ToolTip")
+        if tooltip[2] != "Kvotarium copypaster":
+            raise Failure("the tray's tooltip is %r" % (tooltip,))
+        return "tooltip %r" % tooltip[2]
+
     def menu(self):
         """The menu's items as the host reads them: (id, properties), a
         separator's caption None."""
@@ -127,9 +136,39 @@ def expect_notification_text(server, summary, body, quote):
                                                           quote_oracle.balloon_text(quote)))
 
 
+def grab(screenshot, area):
+    """The screen's pixels in area (x, y, width, height), as RGB bytes, from
+    grim or a tool called as grim is."""
+    ppm = run(screenshot, "-g", "%d,%d %dx%d" % area, "-t", "ppm", "-").stdout
+    # P6, width, height, maximum, then the pixels.
+    fields = ppm.split(maxsplit=4)
+    return fields[4][:area[2] * area[3] * 3]
+
+
+def clipboard():
+    """The clipboard as wl-paste reads it, through the compositor's clipboard
+    tool protocol; None while it holds no text."""
+    done = run("wl-paste", "--no-newline", check=False)
+    return done.stdout.decode() if done.returncode == 0 else None
+
+
+def hold_clipboard(processes):
+    """The test's own text on the clipboard, for a copy to replace; the holder
+    ends when it loses the clipboard."""
+    holder = processes.start(["wl-copy", "--foreground", HELD_TEXT], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    wait_for(lambda: clipboard() == HELD_TEXT, STEP, "clipboard held by wl-copy")
+    return holder
+
+
+def expect_copied(holder, expected, after):
+    wait_for(lambda: clipboard() == expected, STEP, "quote on the clipboard " + after)
+    holder.wait(STEP)  # it lost the clipboard to the program
+
+
 def main(description, scenarios, screenshot, prefix, add_arguments=lambda parser: None):
     """Runs a test: scenarios(options, processes, work, quote) with the sample
-    site serving, and on a failure screenshot(path) and the logs."""
+    site serving, and on a failure screenshot(options, path) and the logs."""
     parser = argparse.ArgumentParser(description=description)
     for name in ["program", "site", "faces", "artifacts"]:
         parser.add_argument("--" + name, required=True)
@@ -147,4 +186,4 @@ def main(description, scenarios, screenshot, prefix, add_arguments=lambda parser
         site.terminate()
         log("passed; screenshots in %s" % options.artifacts)
 
-    return run_test(options.port, prefix, go, lambda: screenshot(os.path.join(options.artifacts, "failure.png")))
+    return run_test(options.port, prefix, go, lambda: screenshot(options, os.path.join(options.artifacts, "failure.png")))
