@@ -31,7 +31,9 @@ marked() {
   grep -lzx -- "$mark" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 || true
 }
 cleanup() {
-  trap - EXIT TERM INT HUP
+  # Once, to the end: a signal that comes meanwhile does not cut it short.
+  trap - EXIT
+  trap '' TERM INT HUP
   export -n TOVINEX_KDE_RUN
   local pids
   pids=$(marked)
@@ -49,9 +51,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'exit 143' TERM
-trap 'exit 130' INT
-trap 'exit 129' HUP
+# A signal ends the run through the clean-up, and no second one cuts that
+# short: ended by a terminal or a timeout, the whole process group gets it.
+for signal in TERM INT HUP; do
+  trap "trap '' TERM INT HUP; exit $((128 + $(kill -l "$signal")))" "$signal"
+done
 
 export TOVINEX_KDE_RUN=$work
 export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/home/.config \
