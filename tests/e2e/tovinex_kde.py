@@ -10,8 +10,9 @@ K is kwin_screenshot. The program runs on its own choice of platform (X11
 through Xwayland) or natively on Wayland: its icon and face in the panel's
 tray, its tooltip and menu as the tray reads them, its first notification as
 it reaches Plasma, the copy from the notification's default action and from
-the menu while another program's window has the keyboard, and the exit
-question from the menu.
+the menu while another program's window has the keyboard, through Xwayland
+the minimise to the tray and the tray's click that shows the window again,
+and the exit question from the menu.
 """
 
 import collections
@@ -60,28 +61,33 @@ class Program(wayland_e2e.Program):
         self.on_x11 = None  # whether the program runs on X11, once known
 
     def windows(self, title):
-        """The windows of that title kwin shows: as its window search lists
+        """The windows of that title shown: as kwin's window search lists
         them, or, on X11, as xdotool does, since the search leaves out a
         dialog that belongs to another window."""
         if self.on_x11:
             return desktop.window_ids("--name", "^%s$" % title)
+        return self.managed_windows(title)
+
+    @staticmethod
+    def managed_windows(title):
+        """The windows of that title kwin manages, minimised ones too."""
         found = wayland_e2e.bus("call", "org.kde.KWin", "/WindowsRunner", "org.kde.krunner1", "Match", "s", title)
         return [match[0] for match in found[0] if match[1] == title]
 
-    def close_windows(self, title):
-        """kwin closes the windows of that title, as their close button would."""
-        script = os.path.join(self.work, "close.js")
+    def on_windows(self, title, action):
+        """kwin does action (a statement of its scripts on `window`) to the
+        windows of that title, as its buttons would."""
+        script = os.path.join(self.work, "windows.js")
         with open(script, "w") as file:
             file.write("for (const window of workspace.clientList())\n"
-                       "  if (window.caption == %s) window.closeWindow();\n" % json.dumps(title))
+                       "  if (window.caption == %s) %s;\n" % (json.dumps(title), action))
         number = wayland_e2e.bus("call", "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "loadScript", "ss",
-                                  script, "tovinex-close")[0]
+                                 script, "tovinex-windows")[0]
         try:
-            run("busctl", "--user", "call", "org.kde.KWin", "/%d" % number, "org.kde.kwin.Script",
-                "run")
+            run("busctl", "--user", "call", "org.kde.KWin", "/%d" % number, "org.kde.kwin.Script", "run")
         finally:
             run("busctl", "--user", "call", "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "unloadScript",
-                "s", "tovinex-close")
+                "s", "tovinex-windows")
 
     def icon(self):
         """Where the tray draws the program's icon: the leftmost thing drawn on
@@ -212,11 +218,21 @@ def check(options, processes, work, quote):
     log("ok: with another window focused, the menu's copy copied the quote")
     other.terminate()
 
+    # Natively the program is told nothing of its minimising, which Wayland
+    # leaves to the compositor: there the window stays in the task manager.
+    if not natively:
+        program.on_windows("Tovinex", "window.minimized = true")
+        wait_for(lambda: not program.managed_windows("Tovinex"), STEP, "settings window hiding to the tray on "
+                 "minimise")
+        program.item.activate()
+        wait_for(lambda: program.windows("Tovinex"), STEP, "settings window back on the tray's click")
+        log("ok: minimised, the settings window hides to the tray, and the tray's click shows it again")
+
     def confirmation_screenshot():
         time.sleep(0.5)  # its first paint
         screen.save("kde-confirmation.png")
 
-    program.expect_exit_question(confirmation_screenshot, lambda question: program.close_windows("Confirm"))
+    program.expect_exit_question(confirmation_screenshot, lambda question: program.on_windows("Confirm", "window.closeWindow()"))
 
 
 def main():
