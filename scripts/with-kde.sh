@@ -3,7 +3,9 @@
 # (1024x768, with Xwayland) and plasmashell, with its panel's system tray and
 # notifications, on a session and a system bus of their own, all gone when it
 # ends, also when it is killed.
-#   scripts/with-kde.sh [--writable DIR]... command [args...]
+#   scripts/with-kde.sh [--no-shell] [--writable DIR]... command [args...]
+# --no-shell: kwin alone, without plasmashell, whose clipboard applet reads
+# every new copy at once and so hides a program's wait for the compositor.
 # As root the desktop and the command run as nobody: kwin and plasmashell
 # would run as root, but no user's session does, and a test's should not
 # either; --writable gives nobody a folder to write (the command's output).
@@ -14,12 +16,18 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/as-nobody.sh"
 
+plasma=1
 writable=()
-while [[ ${1:-} == --writable ]]; do
-  writable+=("$2")
-  shift 2
+while (($#)); do
+  case $1 in
+    --no-shell) plasma=0; shift ;;
+    --writable) writable+=("$2"); shift 2 ;;
+    *) break ;;
+  esac
 done
-((EUID)) || exec_as_nobody "$0" "$@"
+options=()
+((plasma)) || options+=(--no-shell)
+((EUID)) || exec_as_nobody "$0" "${options[@]}" "$@"
 
 READY=60 # seconds the desktop may take to come up, on a busy machine too
 work=$(mktemp -d "${TMPDIR:-/tmp}/tovinex-kde.XXXXXX")
@@ -128,19 +136,21 @@ kwin=$!
 await "kwin's Xwayland" "$kwin" test -s "$work/display"
 export WAYLAND_DISPLAY=wayland-kde DISPLAY=$(cat "$work/display")
 
-# Without these the activity manager the shell needs aborts, and the shell
-# refuses to load.
-dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY QT_QPA_PLATFORM=wayland
-QT_QPA_PLATFORM=wayland plasmashell --no-respawn >"$work/plasmashell.log" 2>&1 &
-shell=$!
-await "plasmashell's notification service" "$shell" bus_has org.freedesktop.Notifications
-# A session's start-up has kded load its watcher of status-notifier items;
-# the bus starts kded for the call.
-await "kded's status-notifier watcher" "$shell" busctl --user call org.kde.kded5 /kded org.kde.kded5 \
-  loadModule s statusnotifierwatcher
-await "system tray as a status-notifier host" "$shell" sh -c "busctl --user get-property \
-  org.kde.StatusNotifierWatcher /StatusNotifierWatcher org.kde.StatusNotifierWatcher \
-  IsStatusNotifierHostRegistered | grep -q true"
+if ((plasma)); then
+  # Without these the activity manager the shell needs aborts, and the shell
+  # refuses to load.
+  dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY QT_QPA_PLATFORM=wayland
+  QT_QPA_PLATFORM=wayland plasmashell --no-respawn >"$work/plasmashell.log" 2>&1 &
+  shell=$!
+  await "plasmashell's notification service" "$shell" bus_has org.freedesktop.Notifications
+  # A session's start-up has kded load its watcher of status-notifier items;
+  # the bus starts kded for the call.
+  await "kded's status-notifier watcher" "$shell" busctl --user call org.kde.kded5 /kded org.kde.kded5 \
+    loadModule s statusnotifierwatcher
+  await "system tray as a status-notifier host" "$shell" sh -c "busctl --user get-property \
+    org.kde.StatusNotifierWatcher /StatusNotifierWatcher org.kde.StatusNotifierWatcher \
+    IsStatusNotifierHostRegistered | grep -q true"
+fi
 
 # In the background, so that a signal to the run ends it at once.
 "$@" &
