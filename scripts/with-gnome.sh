@@ -13,7 +13,7 @@
 # org.gnome.Shell.Screenshot answer, and no banner is up.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/as-nobody.sh"
+source "$here/private-desktop.sh"
 
 writable=()
 while (($#)); do
@@ -44,8 +44,7 @@ cleanup() {
   done
   rm -rf "$work"
 }
-trap cleanup EXIT
-trap 'exit 143' TERM INT HUP
+clean_up_on_exit cleanup
 
 # Waits up to 60 s for a condition, while the process it depends on lives.
 await() {

@@ -14,7 +14,7 @@
 # (org.kde.KWin.ScreenShot2) without asking.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/as-nobody.sh"
+source "$here/private-desktop.sh"
 
 plasma=1
 writable=()
@@ -39,9 +39,6 @@ marked() {
   grep -lzx -- "$mark" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 || true
 }
 cleanup() {
-  # Once, to the end: a signal that comes meanwhile does not cut it short.
-  trap - EXIT
-  trap '' TERM INT HUP
   export -n TOVINEX_KDE_RUN
   local pids
   pids=$(marked)
@@ -58,12 +55,7 @@ cleanup() {
   [[ -z $pids ]] || kill -KILL $pids 2>/dev/null || true
   rm -rf "$work"
 }
-trap cleanup EXIT
-# A signal ends the run through the clean-up, and no second one cuts that
-# short: ended by a terminal or a timeout, the whole process group gets it.
-for signal in TERM INT HUP; do
-  trap "trap '' TERM INT HUP; exit $((128 + $(kill -l "$signal")))" "$signal"
-done
+clean_up_on_exit cleanup
 
 export TOVINEX_KDE_RUN=$work
 export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/home/.config \

@@ -11,7 +11,7 @@
 # DBUS_SESSION_BUS_ADDRESS in its environment.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/as-nobody.sh"
+source "$here/private-desktop.sh"
 
 bar=1
 writable=()
@@ -51,7 +51,7 @@ cleanup() {
     wait "$pid" 2>/dev/null || true
   fi
 }
-trap cleanup EXIT
+clean_up_on_exit cleanup
 
 cat >"$XDG_CONFIG_HOME/waybar/config" <<'EOF'
 { "layer": "top", "position": "top", "height": 26,

@@ -1,7 +1,11 @@
-# Sourced by the desktop scripts that must not run as root.
+# Sourced by the scripts that run a private desktop.
 #   exec_as_nobody SCRIPT [args...]
 # gives the folders in the array `writable` to nobody and runs SCRIPT again
 # as nobody, with a clean environment.
+#   clean_up_on_exit FUNCTION
+# runs FUNCTION once as the script ends, also when a signal ends it, and no
+# further signal cuts it short: ended by a terminal or a timeout, the whole
+# process group gets one.
 exec_as_nobody() {
   local dir caps=()
   for dir in "${writable[@]}"; do mkdir -p "$dir" && chown nobody:nogroup "$dir"; done
@@ -12,4 +16,12 @@ exec_as_nobody() {
   # Debian's own python first: root's may live where nobody cannot read.
   exec setpriv --reuid=nobody --regid=nogroup --clear-groups "${caps[@]}" --reset-env \
     env PATH=/usr/local/bin:/usr/bin:/bin "$@"
+}
+
+clean_up_on_exit() {
+  local signal
+  trap "trap - EXIT; trap '' TERM INT HUP; $1" EXIT
+  for signal in TERM INT HUP; do
+    trap "trap '' TERM INT HUP; exit $((128 + $(kill -l "$signal")))" "$signal"
+  done
 }
