@@ -642,10 +642,11 @@ def report_failure(failure, screenshot, work):
     report_logs(work)
 
 
-def run_test(port, prefix, go, screenshot):
-    """Runs go(processes, work) in its turn at the port, with a work folder
-    of its own; reports a failure with screenshot(); ends what it started
-    and removes the folder, whatever happens. The exit code."""
+def run_test(port, prefix, go, screenshot, end=lambda: None):
+    """Runs go(processes, work) in its turn at the port (none: it needs no
+    port), with a work folder of its own; reports a failure with
+    screenshot(); then, whatever happens, end() and the end of what it
+    started, and the folder goes. The exit code."""
     # Ended from outside (a desktop script's clean-up, ctest's timeout), the
     # run still ends what it started.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
@@ -653,13 +654,14 @@ def run_test(port, prefix, go, screenshot):
     work = tempfile.mkdtemp(prefix=prefix)
     turn = None
     try:
-        turn = take_turn(port)
+        turn = take_turn(port) if port else None
         go(processes, work)
         return 0
     except Exception as failure:
         report_failure(failure, screenshot, work)
         return 1
     finally:
+        end()
         processes.end_all()
         shutil.rmtree(work, ignore_errors=True)
         if turn:

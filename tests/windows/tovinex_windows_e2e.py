@@ -903,13 +903,10 @@ def main():
         sys.exit("tovinex_windows_e2e: no DISPLAY; run it through scripts/with-desktop.sh")
 
     artifacts = tovinex_e2e.Artifacts(options.artifacts)
-    processes = tovinex_e2e.Processes()
-    work = tempfile.mkdtemp(prefix="tovinex-windows-e2e-")
-    run = None
-    turn = None
-    try:
+    runs = []
+
+    def go(processes, work):
         if options.run == "program":
-            turn = tovinex_e2e.take_turn(options.port)
             site = tovinex_e2e.start_site(processes, options.site, options.port, work)
             quote = tovinex_e2e.served_quote(options.port)
             run = ProgramRun(options, processes, work, artifacts)
@@ -919,20 +916,16 @@ def main():
             run = PackagesRun(options, processes, work, artifacts)
         else:
             run = InstallerRun(options, processes, work, artifacts)
+        runs.append(run)
         run.go()
         log("passed; screenshots in %s" % artifacts.folder)
-        return 0
-    except Exception as failure:
-        tovinex_e2e.report_failure(failure, artifacts, work)
-        return 1
-    finally:
-        if run:
-            run.wine.end()
-        processes.end_all()
-        shutil.rmtree(work, ignore_errors=True)
-        if turn:
-            turn.close()
 
+    def end_wine():
+        for run in runs:
+            run.wine.end()
+
+    return tovinex_e2e.run_test(options.port if options.run == "program" else None, "tovinex-windows-e2e-", go,
+                                lambda: artifacts.screen("failure.png"), end_wine)
 
 if __name__ == "__main__":
     sys.exit(main())
