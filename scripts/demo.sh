@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 port=${TOVINEX_DEMO_PORT:-18451}
 build=build-demo
-scripts/setup.sh "$build" -DTOVINEX_SITE_HOST=127.0.0.1 -DTOVINEX_SITE_PORT="$port"
+scripts/setup.sh --demo "$build" -DTOVINEX_SITE_HOST=127.0.0.1 -DTOVINEX_SITE_PORT="$port"
 
 site_log=$(mktemp)
 "$build/tools/kvotarium-sample-site" --port "$port" --host 127.0.0.1 --change-seconds 60 >"$site_log" 2>&1 &
