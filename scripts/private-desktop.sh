@@ -8,6 +8,10 @@
 # process group gets one.
 exec_as_nobody() {
   local dir caps=()
+  # As a booted system's tmpfiles make it: Xwayland refuses a socket folder
+  # without the sticky bit, and an X server that makes it first may not have
+  # set its mode yet when another looks.
+  install -d -m 1777 /tmp/.X11-unix
   for dir in "${writable[@]}"; do mkdir -p "$dir" && chown nobody:nogroup "$dir"; done
   # A tree under a folder only root may enter (a clone in /root) is still
   # read: nobody keeps the one capability of reading and searching any file.
