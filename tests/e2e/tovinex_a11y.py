@@ -74,6 +74,12 @@ EXIT_TABS = [("push button", "Yes"), ("push button", "No"), ("push button", "Yes
 CONTROL_ROLES = {"spin button", "text", "check box", "push button"}
 
 
+def role_of(node):
+    """The node's role by its value, spelled as the tables spell it: AT-SPI
+    renames roles between versions (2.56 reads a push button as "button")."""
+    return node.getRole().value_nick.replace("-", " ")
+
+
 class Reader:
     """The accessibility tree through pyatspi, read fresh each time: the
     client library's cache follows the program only through events it
@@ -102,7 +108,7 @@ class Reader:
             if app is None or app.name != application:
                 continue
             for window in app:
-                if window is not None and window.getRoleName() == role and window.name == name:
+                if window is not None and role_of(window) == role and window.name == name:
                     return window
         return None
 
@@ -120,7 +126,7 @@ class Reader:
             for child in node:
                 if child is None:
                     raise LookupError("a child of %r went while it was read" % node.name)
-                role = child.getRoleName()
+                role = role_of(child)
                 if not (role == "filler" and not child.name) and role != "scroll bar":
                     found.append((role, child.name, child))
                 walk(child)
