@@ -40,7 +40,7 @@ add_executable(settings_tests
   ${tests}/settings/WindowTimerTest.cpp
   ${windows}/SettingsFileTest.cpp)
 target_link_libraries(settings_tests PRIVATE
-  tovinex_settings tovinex_quote_core tovinex_options GTest::gtest_main Qt6::Core Qt6::Test)
+  tovinex_settings tovinex_quote_core tovinex_options GTest::gtest_main Qt6::Core tovinex_qt_test)
 gtest_discover_tests(settings_tests DISCOVERY_TIMEOUT 60)
 
 # The desktop widgets and the main window on the offscreen platform. Qt's
@@ -49,7 +49,7 @@ gtest_discover_tests(settings_tests DISCOVERY_TIMEOUT 60)
 set(qt_test_environment "QT_QPA_PLATFORM=offscreen;WINEDEBUG=-all,err+all,+debugstr")
 foreach(name SpinEditTest AboutWindowTest ExitConfirmationTest ApplicationTest CursorBlinkTimeoutTest)
   add_executable(${name} ${tests}/forms/${name}.cpp)
-  target_link_libraries(${name} PRIVATE tovinex_forms tovinex_options Qt6::Test)
+  target_link_libraries(${name} PRIVATE tovinex_forms tovinex_options tovinex_qt_test)
   add_test(NAME ${name} COMMAND ${name})
   # The field's tests paste; Wine's clipboard is one for the whole prefix.
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${qt_test_environment}" TIMEOUT 120
@@ -58,7 +58,7 @@ endforeach()
 add_executable(main_window_tests ${tests}/main_window/MainWindowTest.cpp ${tests}/main_window/TrayForTestsShell.cpp
                                  ${tests}/clipboard/PastedTextWin32.cpp)
 target_include_directories(main_window_tests PRIVATE ${tests}/forms ${tests}/clipboard)
-target_link_libraries(main_window_tests PRIVATE tovinex_shell scripted_server tovinex_options Qt6::Test)
+target_link_libraries(main_window_tests PRIVATE tovinex_shell scripted_server tovinex_options tovinex_qt_test)
 add_test(NAME main_window_tests COMMAND main_window_tests)
 # Wine's clipboard is one for the whole prefix.
 set_tests_properties(main_window_tests PROPERTIES ENVIRONMENT "${qt_test_environment}" TIMEOUT 120
