@@ -14,6 +14,7 @@ scripts/with-desktop.sh --dbus /usr/bin/python3 tovinex_a11y.py ...
 """
 
 import argparse
+import functools
 import os
 import sys
 
@@ -74,10 +75,20 @@ EXIT_TABS = [("push button", "Yes"), ("push button", "No"), ("push button", "Yes
 CONTROL_ROLES = {"spin button", "text", "check box", "push button"}
 
 
+@functools.cache
+def role_names():
+    """pyatspi's role constants by value, named as the constant is ("push
+    button" for ROLE_PUSH_BUTTON)."""
+    import pyatspi
+
+    return {int(value): name[len("ROLE_"):].lower().replace("_", " ")
+            for name, value in vars(pyatspi).items() if name.startswith("ROLE_") and not isinstance(value, dict)}
+
+
 def role_of(node):
-    """The node's role by its value, spelled as the tables spell it: AT-SPI
-    renames roles between versions (2.56 reads a push button as "button")."""
-    return node.getRole().value_nick.replace("-", " ")
+    """The node's role by its value: AT-SPI renames roles between versions
+    (2.56 reads a push button as "button")."""
+    return role_names()[int(node.getRole())]
 
 
 class Reader:
