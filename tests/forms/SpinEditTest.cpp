@@ -215,7 +215,14 @@ void SpinEditTest::tabbingAwayClamps() {
 void SpinEditTest::menuCommandDoesNotClamp() {
   Type(QStringLiteral("45"));
   QSignalSpy triggered(command_, &QAction::triggered);
-  QTest::mouseClick(menuBar_, Qt::LeftButton, {}, menuBar_->actionGeometry(menu_->menuAction()).center());
+  // The pointer is on the menu's title when it is clicked, as a hand's is: a
+  // menu that opens takes the pointer's place as its start, and closes
+  // without triggering on a release too near it. QTest's clicks on a widget
+  // do not move the pointer, which Qt 6.8 starts at no place at all, from
+  // which no release is far enough.
+  const QPoint menuTitle = menuBar_->actionGeometry(menu_->menuAction()).center();
+  QTest::mouseMove(menuBar_, menuTitle);
+  QTest::mouseClick(menuBar_, Qt::LeftButton, {}, menuTitle);
   QTRY_VERIFY(menu_->isVisible());
   QTest::mouseClick(menu_, Qt::LeftButton, {}, menu_->actionGeometry(command_).center());
   QTRY_COMPARE(triggered.count(), 1);
