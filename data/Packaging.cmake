@@ -16,10 +16,20 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # The libraries the program links come from dpkg-shlibdeps. The SVG faces and
-# icon are drawn by Qt's SVG icon engine, a plugin loaded at run time that no
-# link names: it ships in libqt6svg6.
+# icon are drawn by Qt's SVG icon engine and image plugins, loaded at run
+# time, which no link names: the package depends on the one that holds them
+# here (libqt6svg6 on Debian 12, qt6-svg-plugins from Debian 13 on).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6 (>= 6.4)")
+find_program(DPKG_QUERY dpkg-query REQUIRED)
+set(svg_plugin_packages)
+foreach(plugin iconengines/libqsvgicon.so imageformats/libqsvg.so)
+  execute_process(COMMAND ${DPKG_QUERY} -S ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/${plugin}
+                  OUTPUT_VARIABLE owner COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX REPLACE "[:,].*" "" owner "${owner}")
+  list(APPEND svg_plugin_packages "${owner} (>= ${Qt6_VERSION_MAJOR}.${Qt6_VERSION_MINOR})")
+endforeach()
+list(REMOVE_DUPLICATES svg_plugin_packages)
+list(JOIN svg_plugin_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 
 # Debian's own files, which only the package holds: its changelog, whose
 # latest entry gives the package's revision, and its lintian overrides.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a built tree in a scratch folder and checks
 # what a fresh machine gets from it: the files under /usr, a Depends field
-# that covers every library the program loads, and, where apt knows Debian's
-# archive, an install that apt can resolve on a machine with nothing installed.
+# that covers every library and plugin the program loads, an install that apt
+# can resolve on a machine with nothing installed, and a real one into a
+# clean root of this release, from which the program draws.
 #   check-package.sh BUILD_DIR APP_ID
 set -euo pipefail
 build=$1 id=$2
@@ -33,9 +34,12 @@ for file in "${expected[@]}"; do grep -qx "$file" <<<"$listing" || fail "$file i
 
 # Depends, reduced to package names.
 depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*)//; s/|.*//; s/[[:space:]]//g' | sed '/^$/d')
-# The SVG icon engine is a plugin that no link names; without it the tray
-# faces and the window icon are blank.
-grep -qx libqt6svg6 <<<"$depends" || fail "Depends lacks libqt6svg6, the SVG icon engine"
+# Qt's SVG icon engine and image plugins are loaded at run time and named by
+# no link; without them the tray faces and the window icon are blank.
+for plugin in iconengines/libqsvgicon.so imageformats/libqsvg.so; do
+  owner=$(dpkg -S "*/qt6/plugins/$plugin" | head -n1 | cut -d: -f1)
+  grep -qx "$owner" <<<"$depends" || fail "Depends lacks $owner, which holds Qt's $plugin"
+done
 
 # Every library the unpacked program resolves comes from a package it depends on.
 dpkg-deb -x "$deb" "$work/root"
@@ -105,41 +109,29 @@ if apt-cache show libqt6widgets6 >/dev/null 2>&1; then
 else
   echo "check-package: apt knows no Debian archive here; the fresh-machine install was not simulated"
 fi
-# A real install, into a throw-away copy of this machine's root: an overlay
-# in a mount namespace of its own, gone when the namespace ends. It needs
-# root and the mount privileges; elsewhere it is left out.
+# A real install, as a user's minimal system makes it: into a clean root of
+# this release (scripts/debian-root.sh), seen through a throw-away overlay,
+# with no recommended packages; the program is then run from it on a virtual
+# desktop of this machine's, with no network, and must draw its faces and
+# its window's icon. It needs root and the mount privileges; elsewhere it is
+# left out.
+project=$(cd "$(dirname "$0")/../.." && pwd)
 if ((EUID == 0)) && unshare --mount --propagation private true 2>/dev/null; then
+  release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  root=$("$project/scripts/debian-root.sh" "$release" base) || fail "no clean $release root could be made"
   cp "$deb" "$work/tovinex.deb"
-  status=0
-  unshare --mount --propagation private bash -euo pipefail -c '
-    work=$1 id=$2 root=$1/overlay/merged
-    mkdir -p "$work/overlay"
-    mount -t tmpfs tmpfs "$work/overlay"
-    mkdir -p "$work/overlay/upper" "$work/overlay/scratch" "$root"
-    mount -t overlay overlay -o "lowerdir=/,upperdir=$work/overlay/upper,workdir=$work/overlay/scratch" "$root" ||
-      exit 77
-    for dir in proc dev dev/pts; do mount --bind "/$dir" "$root/$dir"; done
-    mount -t tmpfs tmpfs "$root/tmp"
-    cp "$work/tovinex.deb" "$root/tmp/"
-    # No archive: what the package needs must be here already, and nothing is downloaded.
-    mkdir "$root/tmp/no-sources"
-    chroot "$root" apt-get install -y -q -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=/tmp/no-sources \
-      /tmp/tovinex.deb >"$work/install.log" 2>&1 || exit 1
-    chroot "$root" dpkg-query -W -f="\${Status}" tovinex | grep -qx "install ok installed" || exit 1
-    for file in /usr/bin/Tovinex "/usr/share/applications/$id.desktop"; do [[ -e $root$file ]] || exit 1; done
-    chroot "$root" ldd /usr/bin/Tovinex | grep -q "not found" && exit 1
-    chroot "$root" apt-get remove -y -q tovinex >>"$work/install.log" 2>&1 || exit 1
-    [[ ! -e $root/usr/bin/Tovinex ]]
-  ' - "$work" "$id" || status=$?
-  if ((status == 0)); then
-    echo "check-package: installed and removed with apt-get in a throw-away root"
-  elif ((status == 77)); then
-    echo "check-package: no overlay mount here; the package was not installed into a throw-away root"
-  else
-    cat "$work/install.log" >&2 2>/dev/null || true
-    fail "installing the package into a throw-away root failed"
-  fi
+  "$project/scripts/with-desktop.sh" /usr/bin/python3 "$project/data/tests/check-drawn.py" "$project/src/shell/tray/faces" \
+    "$project/scripts/in-debian-root.sh" --bind "$work" --bind /tmp/.X11-unix "$root" bash -euo pipefail -c '
+      {
+        apt-get update -q
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$1/tovinex.deb"
+      } >"$1/install.log" 2>&1 || { cat "$1/install.log" >&2; exit 1; }
+      dpkg-query -W -f="\${Status}" tovinex | grep -qx "install ok installed"
+      for file in /usr/bin/Tovinex "/usr/share/applications/$2.desktop"; do [[ -e $file ]]; done
+      exec unshare --net env DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent /usr/bin/Tovinex
+    ' - "$work" "$id" || fail "installed into a clean $release root, the package does not draw"
+  echo "check-package: installed into a clean $release root without recommends, and drawn from there"
 else
-  echo "check-package: not root, or no mount namespace here; the package was not installed into a throw-away root"
+  echo "check-package: not root, or no mount namespace here; the package was not installed into a clean root"
 fi
 echo "check-package: $(basename "$deb") holds ${#expected[@]} files; Depends: $(tr '\n' ' ' <<<"$depends")"
