@@ -22,6 +22,11 @@ shift
 project=$PWD
 cache=${TOVINEX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tovinex}
 mkdir -p "$cache"
+# The end-to-end tests take turns at their fixed ports through locks in this
+# folder, also with runs outside the root and in other roots.
+port_locks=/tmp/tovinex-e2e-ports
+install -d -m 1777 "$port_locks"
+binds+=("$port_locks")
 
 # Only what the command is meant to see of this machine's environment.
 environment=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8

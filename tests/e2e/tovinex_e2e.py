@@ -113,8 +113,14 @@ class Processes:
 
 def take_turn(port):
     """The port is fixed when the program is built, so runs from different
-    build trees take turns at it, holding a lock named after the port."""
-    lock = open(os.path.join(tempfile.gettempdir(), "tovinex-e2e-port-%d.lock" % port), "w")
+    build trees take turns at it, holding a lock named after the port; the
+    Debian roots the suite also runs in see the same folder of locks
+    (scripts/in-debian-root.sh)."""
+    locks = os.path.join(tempfile.gettempdir(), "tovinex-e2e-ports")
+    os.makedirs(locks, exist_ok=True)
+    if os.stat(locks).st_uid == os.getuid():
+        os.chmod(locks, 0o1777)  # as /tmp: tests run as root and as nobody
+    lock = open(os.path.join(locks, "%d.lock" % port), "w")
 
     def taken():
         try:
