@@ -11,7 +11,8 @@ own licence files and attribution data.
 
 debian-copyright: the Debian package's copyright file, in Debian's
 machine-readable format: Tovinex's own paragraph and those of llhttp, which
-the program has compiled in, from the copyright file of Debian's node-llhttp.
+the program has built in, from the copyright file of the Debian package it
+came from (node-llhttp or libllhttp-dev).
 windows: THIRD-PARTY-NOTICES.txt of the Windows folder: llhttp; Qt, with the
 LGPL's text and where its source is; the libraries Qt's build bundled, as
 the features of the built Qt decide, from their qt_attribution.json; and
@@ -105,8 +106,12 @@ def with_comment(lines, comment):
 
 def debian_copyright(options):
     files, licenses = dep5_selection(options.llhttp, LLHTTP_FILES)
-    comment = ("Compiled into usr/bin/Tovinex from the C sources of Debian's node-llhttp\n"
-               "package, as its copyright file says:\n%s." % options.llhttp)
+    # The copyright file is the package's own, in its folder of share/doc:
+    # node-llhttp's C sources on Debian 12, libllhttp-dev's static library on
+    # Debian 13.
+    package = os.path.basename(os.path.dirname(options.llhttp))
+    comment = ("Built into usr/bin/Tovinex from Debian's %s package, as its\n"
+               "copyright file says:\n%s." % (package, options.llhttp))
     paragraphs = [
         ["Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
          "Upstream-Name: Tovinex"],

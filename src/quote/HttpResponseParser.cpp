@@ -14,6 +14,10 @@ constexpr int kStop = -1;
 // From on_headers_complete: the response has no body, whatever it announces.
 constexpr int kNoBody = 1;
 
+// Where a status line has its code, and what follows the code.
+constexpr std::size_t kStatusCode = std::string_view("HTTP/1.1 ").size();
+constexpr std::size_t kAfterStatusCode = kStatusCode + 3;
+
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -38,6 +42,11 @@ bool AsksToClose(std::string_view value) {
   return false;
 }
 
+// Headers that frame the body, which a folded line must not change.
+bool FramesTheBody(std::string_view field) {
+  return EqualsIgnoringCase(field, "content-length") || EqualsIgnoringCase(field, "transfer-encoding");
+}
+
 HttpResponseParser& Self(llhttp_t* parser) { return *static_cast<HttpResponseParser*>(parser->data); }
 
 }  // namespace
@@ -47,6 +56,7 @@ HttpResponseParser::HttpResponseParser(std::size_t bodyLimit, CookieSink cookieS
   llhttp_settings_init(&settings_);
   settings_.on_message_begin = OnMessageBegin;
   settings_.on_header_field = OnHeaderField;
+  settings_.on_header_field_complete = OnHeaderFieldComplete;
   settings_.on_header_value = OnHeaderValue;
   settings_.on_header_value_complete = OnHeaderValueComplete;
   settings_.on_headers_complete = OnHeadersComplete;
@@ -54,6 +64,9 @@ HttpResponseParser::HttpResponseParser(std::size_t bodyLimit, CookieSink cookieS
   settings_.on_chunk_complete = OnChunkComplete;
   settings_.on_body = OnBody;
   settings_.on_message_complete = OnMessageComplete;
+  // None of llhttp's lenient modes: the reader itself takes the little
+  // leniency it has (LF line ends, folded lines), and the same for both
+  // versions.
   llhttp_init(&parser_, HTTP_RESPONSE, &settings_);
   parser_.data = this;
 }
@@ -68,14 +81,7 @@ HttpResponseParser::Outcome HttpResponseParser::Feed(std::string_view bytes) {
   if (outcome_ == Outcome::Accepted && !bytes.empty()) unreadBytes_ = true;
   while (!bytes.empty() && outcome_ == Outcome::Incomplete) {
     const std::string_view piece = bytes.substr(0, NextPieceLength(bytes));
-    const bool bareLineFeed = phase_ == Phase::Lines && EndsWithBareLineFeed(piece);
-    if (phase_ == Phase::Lines && (HasBareCr(piece) || !LineWithinLimit(piece))) return Reject();
-    // llhttp takes a header line ended by LF alone only with its lenient header
-    // mode, which also lets through what it otherwise refuses inside values;
-    // the missing CR is put in instead.
-    const bool executed =
-        bareLineFeed ? Execute(piece.substr(0, piece.size() - 1)) && Execute("\r\n") : Execute(piece);
-    if (!executed) return Reject();
+    if (!(ReadingLines() ? ReadLinePiece(piece) : Execute(piece))) return Reject();
     bytes.remove_prefix(piece.size());
     if (outcome_ == Outcome::Accepted) unreadBytes_ = !bytes.empty();
   }
@@ -101,16 +107,18 @@ bool HttpResponseParser::Execute(std::string_view piece) {
   if (interimEnded_) {
     interimEnded_ = false;
     llhttp_reset(&parser_);
+    statusLine_ = true;
   }
   return true;
 }
 
 std::size_t HttpResponseParser::NextPieceLength(std::string_view bytes) {
-  if ((phase_ == Phase::SizedBody || phase_ == Phase::ChunkData) && parser_.content_length == 0) {
-    phase_ = Phase::Lines;  // the rest of a chunk is its CR LF, or a sized body is over
-  }
+  if (phase_ == Phase::ChunkData && parser_.content_length == 0) phase_ = Phase::ChunkEnd;
+  if (phase_ == Phase::SizedBody && parser_.content_length == 0) phase_ = Phase::Head;
   switch (phase_) {
-    case Phase::Lines: {
+    case Phase::Head:
+    case Phase::ChunkSize:
+    case Phase::ChunkEnd: {
       const auto lineFeed = bytes.find('\n');
       return lineFeed == std::string_view::npos ? bytes.size() : lineFeed + 1;
     }
@@ -123,17 +131,113 @@ std::size_t HttpResponseParser::NextPieceLength(std::string_view bytes) {
   return bytes.size();
 }
 
+bool HttpResponseParser::ReadingLines() const {
+  return phase_ == Phase::Head || phase_ == Phase::ChunkSize || phase_ == Phase::ChunkEnd;
+}
+
+// A line goes to llhttp as its text, then CR LF however it ended: llhttp 9
+// takes LF alone only in a lenient mode (llhttp 8 only at some line ends),
+// and its lenient header mode also lets through what it otherwise refuses
+// inside values. The line end of a header waits for the first byte of the
+// next line, which may fold it.
+bool HttpResponseParser::ReadLinePiece(std::string_view piece) {
+  const bool lineStart = lineLength_ == 0;
+  if (HasBareCr(piece) || !LineWithinLimit(piece)) return false;
+  if (lineStart && lineEndHeld_ && !ContinuesHeldLine(piece.front())) return false;
+  std::string_view text = piece;
+  const bool complete = text.back() == '\n';
+  if (complete) text.remove_suffix(1);
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  if (!text.empty() && !ReadLineText(text)) return false;
+  return !complete || EndLine();
+}
+
+bool HttpResponseParser::ReadLineText(std::string_view text) {
+  lineHasText_ = true;
+  // The line end after chunk data has nothing before it on its line: llhttp 8
+  // skips the two bytes after chunk data, whatever they are.
+  if (phase_ == Phase::ChunkEnd) return false;
+  if (phase_ == Phase::ChunkSize && !ChunkExtensionsReadAlike(text)) return false;
+  if (statusLine_ && statusLineStart_.size() <= kAfterStatusCode) {
+    statusLineStart_.append(text.substr(0, kAfterStatusCode + 1 - statusLineStart_.size()));
+    if (statusLineStart_.size() > kAfterStatusCode && !StatusCodeOfThreeDigits()) return false;
+  }
+  return Execute(text);
+}
+
+// The status line is the first with text: llhttp skips empty lines before it.
+bool HttpResponseParser::EndLine() {
+  const bool hadText = std::exchange(lineHasText_, false);
+  extension_ = Extension::Name;
+  if (hadText && statusLine_) {
+    if (!StatusCodeOfThreeDigits()) return false;
+    statusLine_ = false;
+    statusLineStart_.clear();
+  }
+  if (phase_ == Phase::Head && hadText && valueOpen_) {
+    lineEndHeld_ = true;
+    return true;
+  }
+  return Execute("\r\n");
+}
+
+// Folded lines are read as one, the fold a space, as llhttp 8 reads them and
+// llhttp 9 refuses to. Folded, a length or a transfer coding would say
+// something else to each; it is refused.
+bool HttpResponseParser::ContinuesHeldLine(char first) {
+  lineEndHeld_ = false;
+  if (first == ' ' || first == '\t') return !FramesTheBody(headerField_);
+  return Execute("\r\n");
+}
+
+// llhttp 8 reads any number of digits as the code, "0200" as 200 and "20"
+// as 20, and a second space before them as the code 0; llhttp 9 refuses all
+// these at once, before the headers and their cookies. Both read the
+// version as "HTTP/", a digit, "." and a digit.
+bool HttpResponseParser::StatusCodeOfThreeDigits() const {
+  const std::string_view start = statusLineStart_;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return start.size() >= kAfterStatusCode &&
+         std::all_of(start.begin() + kStatusCode, start.begin() + kAfterStatusCode, digit) &&
+         (start.size() == kAfterStatusCode || !digit(start[kAfterStatusCode]));
+}
+
+// What llhttp 8 and 9 read alike of a chunk's extensions. After a token
+// value llhttp 8 reads a ";" as the end of the line: it refuses another
+// extension there, which llhttp 9 takes, and takes a ";" just before the line
+// end, which llhttp 9 refuses. It refuses a quoted-pair, which llhttp 9
+// takes. So a token value ends the line here, and a backslash is refused.
+bool HttpResponseParser::ChunkExtensionsReadAlike(std::string_view text) {
+  for (const char c : text) {
+    if (c == '\\') return false;
+    switch (extension_) {
+      case Extension::Name:
+        if (c == '=') extension_ = Extension::ValueStart;
+        break;
+      case Extension::ValueStart:
+        if (c == '"') {
+          extension_ = Extension::QuotedValue;
+          break;
+        }
+        [[fallthrough]];
+      case Extension::TokenValue:
+        if (c == ';') return false;
+        extension_ = Extension::TokenValue;
+        break;
+      case Extension::QuotedValue:
+        if (c == '"') extension_ = Extension::Name;
+        break;
+    }
+  }
+  return true;
+}
+
 // A CR anywhere but before the LF of a line end. llhttp would take it and the
 // byte after it, whatever that is, for a line end, and read on past the line.
 bool HttpResponseParser::HasBareCr(std::string_view piece) const {
   if (lineEndsWithCr_ && piece.front() != '\n') return true;
   const auto cr = piece.find('\r');
   return cr != std::string_view::npos && cr + 1 < piece.size() && piece[cr + 1] != '\n';
-}
-
-bool HttpResponseParser::EndsWithBareLineFeed(std::string_view piece) const {
-  if (piece.back() != '\n') return false;
-  return piece.size() > 1 ? piece[piece.size() - 2] != '\r' : !lineEndsWithCr_;
 }
 
 // A piece holds at most one line end, and only as its last byte.
@@ -184,17 +288,38 @@ HttpResponseParser::Outcome HttpResponseParser::Reject() {
 
 int HttpResponseParser::OnMessageBegin(llhttp_t* parser) {
   HttpResponseParser& self = Self(parser);
-  self.phase_ = Phase::Lines;
+  self.phase_ = Phase::Head;
   self.headerBytes_ = 0;
   self.hasLocation_ = false;
   self.interim_ = false;
   return kContinue;
 }
 
+// llhttp 8 takes spaces in a name, which llhttp 9 refuses as soon as it
+// comes to one.
 int HttpResponseParser::OnHeaderField(llhttp_t* parser, const char* at, std::size_t length) {
   HttpResponseParser& self = Self(parser);
-  if (!self.HeaderBytesWithinLimit(length)) return kStop;
+  if (!self.HeaderBytesWithinLimit(length) ||
+      std::string_view(at, length).find(' ') != std::string_view::npos) {
+    return kStop;
+  }
   self.headerField_.append(at, length);
+  return kContinue;
+}
+
+// llhttp 8 takes an empty name, which llhttp 9 refuses. A length beside a
+// transfer coding frames the body twice: llhttp 9 refuses the second as soon
+// as its name is read, in the trailer too; llhttp 8 at the end of the head
+// only, and not when the coding is empty.
+int HttpResponseParser::OnHeaderFieldComplete(llhttp_t* parser) {
+  HttpResponseParser& self = Self(parser);
+  const std::string_view field = self.headerField_;
+  if (field.empty()) return kStop;
+  if (((parser->flags & F_TRANSFER_ENCODING) && EqualsIgnoringCase(field, "content-length")) ||
+      ((parser->flags & F_CONTENT_LENGTH) && EqualsIgnoringCase(field, "transfer-encoding"))) {
+    return kStop;
+  }
+  self.valueOpen_ = true;
   return kContinue;
 }
 
@@ -206,7 +331,9 @@ int HttpResponseParser::OnHeaderValue(llhttp_t* parser, const char* at, std::siz
 }
 
 int HttpResponseParser::OnHeaderValueComplete(llhttp_t* parser) {
-  Self(parser).TakeHeader();
+  HttpResponseParser& self = Self(parser);
+  self.valueOpen_ = false;
+  self.TakeHeader();
   return kContinue;
 }
 
@@ -222,7 +349,7 @@ int HttpResponseParser::OnHeadersComplete(llhttp_t* parser) {
   if (status < 200 || status > 299) return kStop;
   if (status == 204) return kNoBody;
   if (parser->flags & F_CHUNKED) {
-    self.phase_ = Phase::Lines;
+    self.phase_ = Phase::ChunkSize;
   } else if (llhttp_message_needs_eof(parser)) {
     self.phase_ = Phase::BodyUntilClose;
   } else if (parser->content_length > self.bodyLimit_) {
@@ -234,13 +361,14 @@ int HttpResponseParser::OnHeadersComplete(llhttp_t* parser) {
   return kContinue;
 }
 
+// The last chunk, of size 0, is followed by the trailer.
 int HttpResponseParser::OnChunkHeader(llhttp_t* parser) {
-  Self(parser).phase_ = Phase::ChunkData;
+  Self(parser).phase_ = parser->content_length == 0 ? Phase::Head : Phase::ChunkData;
   return kContinue;
 }
 
 int HttpResponseParser::OnChunkComplete(llhttp_t* parser) {
-  Self(parser).phase_ = Phase::Lines;
+  Self(parser).phase_ = Phase::ChunkSize;
   return kContinue;
 }
 

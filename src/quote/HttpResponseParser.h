@@ -16,9 +16,13 @@ namespace tovinex {
 // responses. Everything else is a rejection: another status, an unreadable or
 // truncated response, a line over kLineLimit, headers over kHeaderBytesLimit,
 // a body over the body limit, a CR that does not end a line.
-// Lines of the head and of the chunked framing end with CR LF or LF alone.
+// Lines of the head and of the chunked framing end with CR LF or LF alone; a
+// header line that starts with a space or a tab continues the one before.
 // The body is kept exactly as framed (Content-Length, chunked, or up to the
 // close), without decoding of any kind.
+// llhttp 8 (Debian 12) and llhttp 9 (Debian 13) read some responses
+// differently; neither is left to decide those, so that the reader answers
+// the same with either.
 class HttpResponseParser {
  public:
   // Longest status line, header line or chunk-size line, CR LF not counted.
@@ -55,12 +59,16 @@ class HttpResponseParser {
   bool ConnectionReusable() const;
 
  private:
-  // What the next bytes are: lines (status, headers, chunk sizes, the CR LF
-  // after chunk data, trailers) or body bytes of a known or open-ended size.
-  enum class Phase { Lines, SizedBody, ChunkData, BodyUntilClose };
+  // What the next bytes are: lines (of the head, status and headers, or of
+  // the trailer; chunk sizes; the line end after chunk data) or body bytes
+  // of a known or open-ended size.
+  enum class Phase { Head, ChunkSize, ChunkEnd, SizedBody, ChunkData, BodyUntilClose };
+  // Where a chunk-size line is in its extensions.
+  enum class Extension { Name, ValueStart, TokenValue, QuotedValue };
 
   static int OnMessageBegin(llhttp_t* parser);
   static int OnHeaderField(llhttp_t* parser, const char* at, std::size_t length);
+  static int OnHeaderFieldComplete(llhttp_t* parser);
   static int OnHeaderValue(llhttp_t* parser, const char* at, std::size_t length);
   static int OnHeaderValueComplete(llhttp_t* parser);
   static int OnHeadersComplete(llhttp_t* parser);
@@ -71,8 +79,14 @@ class HttpResponseParser {
 
   bool Execute(std::string_view piece);
   std::size_t NextPieceLength(std::string_view bytes);
+  bool ReadingLines() const;
+  bool ReadLinePiece(std::string_view piece);
+  bool ReadLineText(std::string_view text);
+  bool EndLine();
+  bool ContinuesHeldLine(char first);
+  bool StatusCodeOfThreeDigits() const;
+  bool ChunkExtensionsReadAlike(std::string_view text);
   bool HasBareCr(std::string_view piece) const;
-  bool EndsWithBareLineFeed(std::string_view piece) const;
   bool LineWithinLimit(std::string_view piece);
   bool HeaderBytesWithinLimit(std::size_t added);
   void TakeHeader();
@@ -85,9 +99,15 @@ class HttpResponseParser {
   llhttp_t parser_;
 
   Outcome outcome_ = Outcome::Incomplete;
-  Phase phase_ = Phase::Lines;
+  Phase phase_ = Phase::Head;
   std::size_t lineLength_ = 0;  // bytes of the current line so far, CR included
   bool lineEndsWithCr_ = false;
+  bool lineHasText_ = false;
+  bool statusLine_ = true;       // the current line is a status line
+  std::string statusLineStart_;  // its first bytes, up to the one after the code
+  bool valueOpen_ = false;       // llhttp is inside a header's value
+  bool lineEndHeld_ = false;     // of a header line, until the next line tells whether it folds
+  Extension extension_ = Extension::Name;
 
   // The response being read.
   std::string headerField_, headerValue_;
