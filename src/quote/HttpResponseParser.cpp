@@ -160,7 +160,7 @@ bool HttpResponseParser::ReadLineText(std::string_view text) {
   if (phase_ == Phase::ChunkSize && !ChunkExtensionsReadAlike(text)) return false;
   if (statusLine_ && statusLineStart_.size() <= kAfterStatusCode) {
     statusLineStart_.append(text.substr(0, kAfterStatusCode + 1 - statusLineStart_.size()));
-    if (statusLineStart_.size() > kAfterStatusCode && !StatusCodeOfThreeDigits()) return false;
+    if (!StatusCodeOfThreeDigits(false)) return false;
   }
   return Execute(text);
 }
@@ -170,7 +170,7 @@ bool HttpResponseParser::EndLine() {
   const bool hadText = std::exchange(lineHasText_, false);
   extension_ = Extension::Name;
   if (hadText && statusLine_) {
-    if (!StatusCodeOfThreeDigits()) return false;
+    if (!StatusCodeOfThreeDigits(true)) return false;
     statusLine_ = false;
     statusLineStart_.clear();
   }
@@ -192,14 +192,14 @@ bool HttpResponseParser::ContinuesHeldLine(char first) {
 
 // llhttp 8 reads any number of digits as the code, "0200" as 200 and "20"
 // as 20, and a second space before them as the code 0; llhttp 9 refuses all
-// these at once, before the headers and their cookies. Both read the
-// version as "HTTP/", a digit, "." and a digit.
-bool HttpResponseParser::StatusCodeOfThreeDigits() const {
+// these as soon as it comes to them, before the headers and their cookies.
+// Both read the version as "HTTP/", a digit, "." and a digit.
+bool HttpResponseParser::StatusCodeOfThreeDigits(bool lineEnded) const {
   const std::string_view start = statusLineStart_;
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  return start.size() >= kAfterStatusCode &&
-         std::all_of(start.begin() + kStatusCode, start.begin() + kAfterStatusCode, digit) &&
-         (start.size() == kAfterStatusCode || !digit(start[kAfterStatusCode]));
+  for (std::size_t i = kStatusCode; i < start.size(); ++i) {
+    if ((start[i] >= '0' && start[i] <= '9') != (i < kAfterStatusCode)) return false;
+  }
+  return !lineEnded || start.size() >= kAfterStatusCode;
 }
 
 // What llhttp 8 and 9 read alike of a chunk's extensions. After a token

@@ -84,7 +84,7 @@ class HttpResponseParser {
   bool ReadLineText(std::string_view text);
   bool EndLine();
   bool ContinuesHeldLine(char first);
-  bool StatusCodeOfThreeDigits() const;
+  bool StatusCodeOfThreeDigits(bool lineEnded) const;
   bool ChunkExtensionsReadAlike(std::string_view text);
   bool HasBareCr(std::string_view piece) const;
   bool LineWithinLimit(std::string_view piece);
