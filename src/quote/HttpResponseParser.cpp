@@ -181,9 +181,10 @@ bool HttpResponseParser::EndLine() {
   return Execute("\r\n");
 }
 
-// Folded lines are read as one, the fold a space, as llhttp 8 reads them and
-// llhttp 9 refuses to. Folded, a length or a transfer coding would say
-// something else to each; it is refused.
+// Folded lines are read as one, without the line end before the blanks that
+// fold them, as llhttp 8 reads them and llhttp 9 refuses to. A length or a
+// transfer coding, folded, would say something else to each reader of it; it
+// is refused.
 bool HttpResponseParser::ContinuesHeldLine(char first) {
   lineEndHeld_ = false;
   if (first == ' ' || first == '\t') return !FramesTheBody(headerField_);
