@@ -31,12 +31,11 @@ REGEX_LABEL = "Регулярное выражение"
 
 # The settings window's tree below its frame, in order, as (role, name,
 # states): of the states, "+s" must be set, "-s" must not. Fillers without a name are the
-# toolkit's containers and left out; the interval field's container is one,
-# named by its label too.
+# toolkit's containers and left out; the interval field's container is one, so
+# the field reads as the one spin button.
 SETTINGS_TREE = [
     ("panel", "Настройки", ""),
     ("label", INTERVAL_LABEL, ""),
-    ("filler", INTERVAL_LABEL, ""),
     ("spin button", INTERVAL_LABEL, "+focusable, +enabled, +editable"),
     ("push button", "Больше", "-focusable, +enabled"),
     ("push button", "Меньше", "-focusable, +enabled"),
@@ -261,8 +260,16 @@ class A11yRun(tovinex_e2e.Run):
         expect_value(self.reader, field, (6, 1, 30), "after Up")
         desktop.press(self.window.id, "Down")
         expect_value(self.reader, field, (5, 1, 30), "after Down")
-        return "the settings window reads control by control, the field as a spin button of 5 in 1..30 named by " \
-               "its label, the Tab order as shown, and Up and Down change the value read"
+        # A screen reader deletes to the end with -1, as the bus passes it.
+        editable = field.queryEditableText()
+        editable.setTextContents("12345")
+        editable.deleteText(3, -1)
+        wait_read(lambda: self.reader.text(field) == "123", "the field reading 123 after deleting 3..-1 of 12345")
+        editable.setTextContents("5")
+        expect_value(self.reader, field, (5, 1, 30), "written back")
+        return "the settings window reads control by control, the field as one spin button of 5 in 1..30 named " \
+               "by its label, the Tab order as shown, Up and Down change the value read, and a delete to the end " \
+               "by -1 deletes to the end"
 
     def about_window(self):
         desktop.press(self.window.id, "alt")

@@ -59,6 +59,8 @@ class SpinEditTest : public QObject {
   void screenReadersSeeANamedSpinButton();
   void screenReadersReadAndSetTheValue();
   void screenReadersReadAndEditTheText();
+  void screenReadersRangesAtTheEnds_data();
+  void screenReadersRangesAtTheEnds();
 
  private:
   void Type(const QString& text) { spin_->Editor()->setText(text); }
@@ -513,6 +515,12 @@ void SpinEditTest::screenReadersSeeANamedSpinButton() {
   QCOMPARE(labels.front().first->object(), label);
   QVERIFY(field->state().focused);
   QVERIFY(field->state().editable);
+  // The field around it is layout only: no second control of that name.
+  QAccessibleInterface* layout = QAccessible::queryAccessibleInterface(spin_);
+  QCOMPARE(layout->role(), QAccessible::Client);
+  QVERIFY(layout->text(QAccessible::Name).isEmpty());
+  QVERIFY(layout->relations(QAccessible::Label).isEmpty());
+  QVERIFY(!layout->state().focusable && !layout->state().focused);
   QCOMPARE(QAccessible::queryAccessibleInterface(spin_->UpButton())->text(QAccessible::Name),
            QStringLiteral("Больше"));
   QCOMPARE(QAccessible::queryAccessibleInterface(spin_->DownButton())->text(QAccessible::Name),
@@ -568,6 +576,58 @@ void SpinEditTest::screenReadersReadAndEditTheText() {
   QCOMPARE(Shown(), QStringLiteral("02"));
   editable->replaceText(0, 2, QStringLiteral("7"));
   QCOMPARE(spin_->Value(), 7);
+}
+
+// The accessibility bus passes its offsets through as they come, and -1
+// means the end of the text.
+void SpinEditTest::screenReadersRangesAtTheEnds_data() {
+  QTest::addColumn<int>("start");
+  QTest::addColumn<int>("end");
+  QTest::addColumn<QString>("read");
+  QTest::addColumn<QString>("afterDelete");
+  QTest::addColumn<QString>("afterReplace");
+  QTest::newRow("inside") << 1 << 3 << "23"
+                          << "145"
+                          << "1x45";
+  QTest::newRow("to the end by -1") << 3 << -1 << "45"
+                                    << "123"
+                                    << "123x";
+  QTest::newRow("all by 0 and -1") << 0 << -1 << "12345"
+                                   << ""
+                                   << "x";
+  QTest::newRow("at the end by -1") << -1 << -1 << ""
+                                    << "12345"
+                                    << "12345x";
+  QTest::newRow("end past the text") << 2 << 99 << "345"
+                                     << "12"
+                                     << "12x";
+  QTest::newRow("empty") << 2 << 2 << ""
+                         << "12345"
+                         << "12x345";
+  QTest::newRow("end before start") << 3 << 1 << ""
+                                    << "12345"
+                                    << "12345";
+  QTest::newRow("start before the text") << -2 << 2 << ""
+                                         << "12345"
+                                         << "12345";
+  QTest::newRow("start past the text") << 6 << 7 << ""
+                                       << "12345"
+                                       << "12345";
+}
+
+void SpinEditTest::screenReadersRangesAtTheEnds() {
+  QFETCH(int, start);
+  QFETCH(int, end);
+  QFETCH(QString, read);
+  QFETCH(QString, afterDelete);
+  QFETCH(QString, afterReplace);
+  Type(QStringLiteral("12345"));
+  QCOMPARE(Accessible()->textInterface()->text(start, end), read);
+  Accessible()->editableTextInterface()->deleteText(start, end);
+  QCOMPARE(Shown(), afterDelete);
+  Type(QStringLiteral("12345"));
+  Accessible()->editableTextInterface()->replaceText(start, end, QStringLiteral("x"));
+  QCOMPARE(Shown(), afterReplace);
 }
 
 }  // namespace tovinex

@@ -1,14 +1,49 @@
 #include "FormsAccessible.h"
 
 #include <QAccessibleWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "SpinEdit.h"
 #include "Unit2.h"
 
 namespace tovinex {
 namespace {
+
+// The label whose buddy the field is; it names the field's editor.
+QLabel* FieldLabel(const SpinEdit* field) {
+  if (!field->parentWidget()) return nullptr;
+  for (QObject* child : field->parentWidget()->children()) {
+    auto* label = qobject_cast<QLabel*>(child);
+    if (label && label->buddy() == field) return label;
+  }
+  return nullptr;
+}
+
+// The field itself only lays out its editor and arrows. Named and focusable
+// (as its focus proxy makes it), it would be read as a control of its own
+// around the spin button; unnamed and unfocusable, a screen reader passes
+// over it as the layout it is.
+class AccessibleFieldLayout : public QAccessibleWidget {
+ public:
+  explicit AccessibleFieldLayout(SpinEdit* field) : QAccessibleWidget(field, QAccessible::Client) {}
+
+  QString text(QAccessible::Text type) const override {
+    return type == QAccessible::Name ? QString() : QAccessibleWidget::text(type);
+  }
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+      QAccessible::Relation match) const override {
+    return QAccessibleWidget::relations(match & ~QAccessible::Label);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.focusable = state.focused = false;
+    return state;
+  }
+};
 
 class AccessibleSpinEditor : public QAccessibleWidget,
                              public QAccessibleValueInterface,
@@ -37,17 +72,22 @@ class AccessibleSpinEditor : public QAccessibleWidget,
   }
 
   // The label is the field's buddy, not the line edit's, so the name and
-  // the label relation are the field's.
+  // the label relation are taken from it here.
   QString text(QAccessible::Text type) const override {
     if (type == QAccessible::Value) return Editor()->text();
-    if (type == QAccessible::Name && Editor()->accessibleName().isEmpty()) return Field()->text(type);
+    if (type == QAccessible::Name && Editor()->accessibleName().isEmpty()) {
+      const QLabel* label = FieldLabel(field_);
+      return label ? label->text() : QString();
+    }
     return QAccessibleWidget::text(type);
   }
 
   QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
       QAccessible::Relation match) const override {
     auto found = QAccessibleWidget::relations(match);
-    if (match & QAccessible::Label) found += Field()->relations(QAccessible::Label);
+    QLabel* label = FieldLabel(field_);
+    if ((match & QAccessible::Label) && label)
+      found.append({QAccessible::queryAccessibleInterface(label), QAccessible::Label});
     return found;
   }
 
@@ -77,12 +117,14 @@ class AccessibleSpinEditor : public QAccessibleWidget,
     if (selectionIndex == 0) Editor()->deselect();
   }
   void setSelection(int selectionIndex, int startOffset, int endOffset) override {
-    if (selectionIndex == 0) Editor()->setSelection(startOffset, endOffset - startOffset);
+    const auto range = Range(startOffset, endOffset);
+    if (selectionIndex == 0 && range) Editor()->setSelection(range->first, range->second - range->first);
   }
   int cursorPosition() const override { return Editor()->cursorPosition(); }
   void setCursorPosition(int position) override { Editor()->setCursorPosition(position); }
   QString text(int startOffset, int endOffset) const override {
-    return Editor()->text().mid(startOffset, std::max(0, endOffset - startOffset));
+    const auto range = Range(startOffset, endOffset);
+    return range ? Editor()->text().mid(range->first, range->second - range->first) : QString();
   }
   int characterCount() const override { return static_cast<int>(Editor()->text().size()); }
   // Measured from the cursor, whose rectangle the line edit centres on it,
@@ -110,12 +152,23 @@ class AccessibleSpinEditor : public QAccessibleWidget,
   void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, {}); }
   void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
   void replaceText(int startOffset, int endOffset, const QString& text) override {
-    Editor()->setText(Editor()->text().replace(startOffset, endOffset - startOffset, text));
+    const auto range = Range(startOffset, endOffset);
+    if (range) Editor()->setText(Editor()->text().replace(range->first, range->second - range->first, text));
   }
 
  private:
+  // The offsets as the accessibility bus passes them: -1 stands for the end
+  // of the text, an end past it is cut to it, and a range that starts before
+  // the text, past its end or ends before it starts is refused.
+  std::optional<std::pair<int, int>> Range(int start, int end) const {
+    const int length = characterCount();
+    if (start == -1) start = length;
+    if (end == -1) end = length;
+    if (start < 0 || start > length || end < start) return std::nullopt;
+    return std::pair(start, std::min(end, length));
+  }
+
   QLineEdit* Editor() const { return static_cast<QLineEdit*>(widget()); }
-  QAccessibleInterface* Field() const { return QAccessible::queryAccessibleInterface(field_); }
 
   SpinEdit* field_;
 };
@@ -127,6 +180,8 @@ QAccessibleInterface* FormsFactory(const QString& className, QObject* object) {
     auto* field = qobject_cast<SpinEdit*>(object->parent());
     return field ? new AccessibleSpinEditor(static_cast<QLineEdit*>(object), field) : nullptr;
   }
+  if (className == QLatin1String(SpinEdit::staticMetaObject.className()))
+    return new AccessibleFieldLayout(static_cast<SpinEdit*>(object));
   if (className == QLatin1String(TForm2::staticMetaObject.className()))
     return new QAccessibleWidget(static_cast<TForm2*>(object), QAccessible::Dialog);
   return nullptr;
