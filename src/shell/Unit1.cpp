@@ -14,7 +14,10 @@
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <exception>
 #include <string>
+#include <utility>
 
 #include "ExitConfirmation.h"
 #include "Settings.h"
@@ -228,24 +231,38 @@ void TForm1::FormClose() {
   SaveSettings(settingsPath_, {SpinEdit1->Value(), CheckBox1->isChecked(), CheckBox2->isChecked()});
 }
 
+void TForm1::SaveAtSessionEnd() {
+  try {
+    FormClose();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "Tovinex: %s\n", error.what());
+  }
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
   // Refused until the question is answered and the settings are saved: a
   // failed save leaves this handler through the error box, the window open.
-  // At the end of the session nothing is asked again and nothing is saved.
+  // At the end of the session nothing is asked again. The session may end
+  // while the question of a close is up, closing the window from within it.
   event->ignore();
-  if (!sessionEnding_) {
+  if (!closed_ && sessionEnding_) {
+    if (sessionEndAgreed_) SaveAtSessionEnd();
+  } else if (!closed_) {
     if (!FormCloseQuery()) return;
-    FormClose();
+    if (!closed_) FormClose();
   }
   event->accept();
+  if (std::exchange(closed_, true)) return;
   Check.Stop();
   emit Closed();
 }
 
 void TForm1::SessionEndQuery(QSessionManager& manager) {
   // Without leave to ask, the session ends unasked.
+  sessionEndAgreed_ = false;
   if (!manager.allowsInteraction()) return;
-  if (ConfirmSessionEnd(this)) {
+  sessionEndAgreed_ = ConfirmSessionEnd(this);
+  if (sessionEndAgreed_) {
     manager.release();
   } else {
     // Refused while still interacting, so that the refusal itself ends the

@@ -46,6 +46,10 @@ class TForm1 : public QMainWindow {
   void FormActivate();
   bool FormCloseQuery();
   void FormClose();
+  // At the end of the session the settings are written as on "Выход"; a
+  // refused write cannot keep the session from ending, so it is told on the
+  // standard error and the program ends all the same.
+  void SaveAtSessionEnd();
   void Timer1Timer();
   void Button1Click();
   void Button2Click();
@@ -124,8 +128,10 @@ class TForm1 : public QMainWindow {
   bool shown_ = false;
   std::optional<QMargins> lastFrame_;  // the window manager's frame as the window was last hidden
   // The session manager has told the program to end: the closes that follow
-  // are neither asked nor saved.
+  // are not asked, and save only what a Yes to the session end agreed to.
   bool sessionEnding_ = false;
+  bool sessionEndAgreed_ = false;  // by a Yes to this session end's question
+  bool closed_ = false;            // for good, by whichever path came first
 };
 
 }  // namespace tovinex

@@ -2,13 +2,16 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <optional>
 
 #include "ModalBoxDriver.h"
+#include "ProgramModal.h"
 
 namespace tovinex {
 
@@ -27,6 +30,10 @@ class ExitConfirmationTest : public QObject {
   void askedAgainMeanwhileBringsTheOpenQuestionForward();
   void theSessionEndTakesOverTheOpenQuestion_data();
   void theSessionEndTakesOverTheOpenQuestion();
+  void anAnswerGivenBeforeTheSessionEndAsksIsTaken_data();
+  void anAnswerGivenBeforeTheSessionEndAsksIsTaken();
+  void aCloseJoinsTheSessionEndsQuestion();
+  void theQuestionStaysAnswerableUnderAnErrorBox();
 };
 
 void ExitConfirmationTest::asksInTheProgramsWords() {
@@ -187,8 +194,9 @@ void ExitConfirmationTest::askedAgainMeanwhileBringsTheOpenQuestionForward() {
   QVERIFY(again.Acted());
 }
 
-// The session end waits for the question that is up; its answer is the
-// session's, and the close that opened the question is refused either way.
+// The session end waits for the question that is up; the answer is the
+// session's and the close's that opened the question alike, so that a Yes
+// still closes the program if the session end is cancelled.
 void ExitConfirmationTest::theSessionEndTakesOverTheOpenQuestion_data() {
   QTest::addColumn<bool>("yes");
   QTest::newRow("Yes") << true;
@@ -208,15 +216,79 @@ void ExitConfirmationTest::theSessionEndTakesOverTheOpenQuestion() {
     });
     sessionEnds = ConfirmSessionEnd(nullptr);
   });
-  QCOMPARE(ConfirmExit(nullptr), false);
+  QCOMPARE(ConfirmExit(nullptr), yes);
   QVERIFY(driver.Acted() && !driver.TimedOut());
   QCOMPARE(sessionEnds, yes);
   QCOMPARE(boxesUp, 1);
 
   // The next question is its asker's own again.
-  ModalBoxDriver again([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
-  QCOMPARE(ConfirmExit(nullptr), true);
+  ModalBoxDriver again([](QMessageBox& box) { box.button(QMessageBox::No)->click(); });
+  QCOMPARE(ConfirmExit(nullptr), false);
   QVERIFY(again.Acted());
+}
+
+// Answered while something above the question's own loop held it (as Qt
+// waits for the session manager's leave to ask), the question is gone before
+// the session end asks; the answer given is the one it gets, at once.
+void ExitConfirmationTest::anAnswerGivenBeforeTheSessionEndAsksIsTaken_data() {
+  theSessionEndTakesOverTheOpenQuestion_data();
+}
+
+void ExitConfirmationTest::anAnswerGivenBeforeTheSessionEndAsksIsTaken() {
+  QFETCH(bool, yes);
+  std::optional<bool> sessionEnds;
+  ModalBoxDriver driver([&](QMessageBox& box) {
+    box.button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+    QVERIFY(!box.isVisible());
+    // Were it to wait for the question, the watchdog would end the wait.
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+      for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* question = qobject_cast<QMessageBox*>(window)) question->done(QMessageBox::No);
+    });
+    watchdog.start(2000);
+    sessionEnds = ConfirmSessionEnd(nullptr);
+  });
+  QCOMPARE(ConfirmExit(nullptr), yes);
+  QVERIFY(driver.Acted());
+  QCOMPARE(sessionEnds, std::optional(yes));
+}
+
+// The session end acts on a Yes only if the session goes ahead; a close
+// asked meanwhile takes the same answer and acts on it itself.
+void ExitConfirmationTest::aCloseJoinsTheSessionEndsQuestion() {
+  bool closes = false;
+  ModalBoxDriver driver([&](QMessageBox& box) {
+    QTimer::singleShot(50, &box, [question = &box] { question->button(QMessageBox::Yes)->click(); });
+    closes = ConfirmExit(nullptr);
+  });
+  QCOMPARE(ConfirmSessionEnd(nullptr), true);
+  QVERIFY(driver.Acted() && !driver.TimedOut());
+  QVERIFY(closes);
+}
+
+// An error box over the question shuts off the program's windows, but not
+// the question, which the session end may be waiting for.
+void ExitConfirmationTest::theQuestionStaysAnswerableUnderAnErrorBox() {
+  bool questionEnabled = false;
+  std::optional<bool> sessionEnds;
+  QPointer<QMessageBox> question;
+  ModalBoxDriver driver([&](QMessageBox& box) {
+    question = &box;
+    QMessageBox error(QMessageBox::Critical, QStringLiteral("Kvotarium копипастер"),
+                      QStringLiteral("Cannot open clipboard."), QMessageBox::Ok);
+    QTimer::singleShot(50, &error, [&] {
+      questionEnabled = question->isEnabled();
+      QTimer::singleShot(50, question, [&] { question->button(QMessageBox::Yes)->click(); });
+      sessionEnds = ConfirmSessionEnd(nullptr);
+      error.button(QMessageBox::Ok)->click();
+    });
+    ExecModalToProgramWindows(error);
+  });
+  QCOMPARE(ConfirmExit(nullptr), true);
+  QVERIFY(driver.Acted() && !driver.TimedOut());
+  QVERIFY(questionEnabled);
+  QCOMPARE(sessionEnds, std::optional(true));
 }
 
 }  // namespace tovinex

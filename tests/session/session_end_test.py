@@ -11,12 +11,20 @@ would, and answers the program's question:
 2. The one that said Yes is then closed by hand: it asks again, and after Yes
    saves its settings as at any other exit.
 3. A second shutdown, answered Yes, ends the session: the other program ends,
-   asked once and without a settings file.
+   asked once, and writes its settings as at any other exit.
 4. The question already up from a close by hand when a shutdown comes: the
    shutdown waits for its answer, with no second question. No refuses the
    shutdown and the close alike; Yes to the next such question ends the
-   session and the program, without a settings file.
-5. A shutdown that allows no questions (xsm's answer to SIGTERM) ends the
+   session and the program, which writes its settings once.
+5. Two programs, each with the question of a close by hand up, at a
+   shutdown: xsm lets one ask, the other waits for its turn. The waiting
+   one answered first, then the asking one, both Yes: the waiting one takes
+   its answer at once when its turn comes, and the session ends. The asking
+   one Yes and then the other No: the shutdown is cancelled, and the Yes,
+   given to a close, still closes its program and writes its settings.
+6. Yes at a shutdown where the settings file cannot be written: the program
+   ends all the same, and says why on its standard error.
+7. A shutdown that allows no questions (xsm's answer to SIGTERM) ends the
    program unasked and without a settings file.
 
 xsm listens on TCP as well, so the test runs in a network namespace of its
@@ -43,7 +51,7 @@ from desktop import Failure, activate, active_window, instance_name, managed, pr
 STEP_TIMEOUT = 20  # seconds for any one step
 TAKE_OVER = 2  # seconds for a program to take xsm's leave to ask, on a busy machine too
 CLOSE_RETRY = 4  # seconds to wait for xsm's dialog before closing its window again
-RUN_TIMEOUT = 150  # seconds for the whole run
+RUN_TIMEOUT = 270  # seconds for the whole run
 ISOLATE = ["unshare", "--net", "--map-root-user"]
 
 
@@ -247,7 +255,7 @@ def refused_then_accepted(root, executable, environment, started):
     answer(second, "y", f"question of {second.name} at the second shutdown")
     expect_ended(second, "the session ended")
     xsm.wait_for_end()
-    expect_settings(second, written=False)
+    expect_settings(second, written=True)
 
 
 def open_question_answers_the_shutdown(root, executable, environment, started):
@@ -272,6 +280,7 @@ def open_question_answers_the_shutdown(root, executable, environment, started):
         if shutdown_ends:
             expect_ended(delta, "the session ended")
             xsm.wait_for_end()
+            expect_settings(delta, written=True)
         else:
             wait_for(lambda: "sent SHUTDOWN CANCELLED" in xsm.log(), STEP_TIMEOUT, "cancelled shutdown in xsm's log")
             notice = wait_for(lambda: window_ids("--name", "^Save Failure$"), STEP_TIMEOUT, "Save Failure notice")[0]
@@ -279,7 +288,70 @@ def open_question_answers_the_shutdown(root, executable, environment, started):
             wait_gone(notice, STEP_TIMEOUT, "Save Failure notice")
             if delta.exit_status() is not None or delta.question():
                 raise Failure("after No, delta ended (%s) or asked again" % delta.exit_status())
-        expect_settings(delta, written=False)
+            expect_settings(delta, written=False)
+
+
+def asking_and_waiting(root, executable, environment, started, name):
+    """Two programs with the question of a close up at a shutdown; returns
+    (the one xsm lets ask, the one waiting for its turn) once both are so."""
+    programs = [Program(root, f"{name}{n}", executable) for n in (1, 2)]
+    started += programs
+    xsm = SessionManager(root, name, programs, environment)
+    started.append(xsm)
+    questions = {}
+    for program in programs:
+        press(wait_for(program.main_window, STEP_TIMEOUT, f"main window of {program.name}"), "alt+F4")
+        questions[program.name] = wait_for(program.question, STEP_TIMEOUT, f"question of {program.name} on alt+F4")
+    xsm.shutdown(name)
+    wait_for(lambda: "sent INTERACT" in xsm.log(), STEP_TIMEOUT, "xsm's leave for one program to ask")
+    time.sleep(TAKE_OVER)  # for the other to ask for its turn
+    # The one asking brings its open question forward.
+    asking = next((p for p in programs if active_window() == questions[p.name]), None)
+    if asking is None:
+        raise Failure("neither program brought its open question forward at the shutdown")
+    waiting = programs[1] if asking is programs[0] else programs[0]
+    return xsm, asking, waiting
+
+
+def answered_while_waiting_for_the_turn(root, executable, environment, started):
+    xsm, asking, waiting = asking_and_waiting(root, executable, environment, started, "turn")
+    answer(waiting, "y", f"question of {waiting.name}, waiting for its turn")
+    answer(asking, "y", f"question of {asking.name}, asking")
+    for program in (asking, waiting):
+        expect_ended(program, "the session ended")
+        expect_settings(program, written=True)
+    xsm.wait_for_end()
+
+
+def yes_to_a_close_outlives_a_cancelled_shutdown(root, executable, environment, started):
+    xsm, asking, waiting = asking_and_waiting(root, executable, environment, started, "cancel")
+    answer(asking, "y", f"question of {asking.name}, asking")
+    answer(waiting, "n", f"question of {waiting.name} in its turn")
+    wait_for(lambda: "sent SHUTDOWN CANCELLED" in xsm.log(), STEP_TIMEOUT, "cancelled shutdown in xsm's log")
+    expect_ended(asking, "Yes to its close, the shutdown cancelled")
+    expect_settings(asking, written=True)
+    if waiting.exit_status() is not None:
+        raise Failure(f"{waiting.name} ended though it answered No")
+    expect_settings(waiting, written=False)
+    # Its session goes on; the next one's xsm must be the only one.
+    waiting.stop()
+    xsm.stop()
+
+
+def unwritable_settings_at_the_end(root, executable, environment, started):
+    eta = Program(root, "eta", executable)
+    started.append(eta)
+    # Not even root writes a file where a folder of its name stands.
+    os.mkdir(eta.settings)
+    xsm = SessionManager(root, "unwritable", [eta], environment)
+    started.append(xsm)
+    xsm.shutdown("unwritable")
+    answer(eta, "y", "question of eta at the shutdown")
+    expect_ended(eta, "the session ended with its settings refused")
+    xsm.wait_for_end()
+    said = eta.diagnostics()
+    if "Unable to write to " + eta.settings not in said:
+        raise Failure("eta did not say why its settings were not written:\n" + said)
 
 
 def ended_unasked(root, executable, environment, started):
@@ -309,6 +381,9 @@ def inner(args):
     try:
         refused_then_accepted(root, args.program, environment, started)
         open_question_answers_the_shutdown(root, args.program, environment, started)
+        answered_while_waiting_for_the_turn(root, args.program, environment, started)
+        yes_to_a_close_outlives_a_cancelled_shutdown(root, args.program, environment, started)
+        unwritable_settings_at_the_end(root, args.program, environment, started)
         ended_unasked(root, args.program, environment, started)
     except (Failure, subprocess.TimeoutExpired) as failure:
         screenshot = os.path.join(root, "screen.png")
@@ -324,8 +399,9 @@ def inner(args):
         for item in started:
             item.stop()
     shutil.rmtree(root)
-    print("session end: asked, refused, asked again by hand, accepted once, answered by the question already up, "
-          "and unasked without questions")
+    print("session end: asked, refused, asked again by hand, accepted once with the settings written, answered by "
+          "the question already up, answered before its turn, a Yes to a close kept through a cancelled shutdown, "
+          "ended with its settings refused, and unasked without questions")
     return 0
 
 

@@ -597,10 +597,14 @@ class ProgramRun:
             self.program.process.wait(STEP)
         except subprocess.TimeoutExpired:
             raise Failure("the program still runs after the end of the session answered Yes")
-        if os.path.exists(self.program.ini):
-            raise Failure("the settings were written at the end of the session")
+        with open(self.program.ini, "rb") as file:
+            saved = file.read()
+        os.remove(self.program.ini)  # for the next end to write afresh
+        if saved != tovinex_e2e.SAVED_SETTINGS:
+            raise Failure("settings file %r at the end of the session answered Yes, not %r"
+                          % (saved, tovinex_e2e.SAVED_SETTINGS))
         wait_for(lambda: not self.program.embedded_icon(), STEP, "tray icon leaving the tray")
-        return "Yes at the end of the session ended the program without writing the settings; the icon left"
+        return "Yes at the end of the session ended the program and wrote the settings; the icon left"
 
     def exit_saves(self):
         # The session has ended: the next run is in a new one.

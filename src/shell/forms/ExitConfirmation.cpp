@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <utility>
+#include <optional>
 
 #include "ProgramModal.h"
 
@@ -46,11 +46,14 @@ std::unique_ptr<QMessageBox> CreateExitConfirmation(QWidget* parent) {
 
 namespace {
 
-// One question at a time: the one up, and whether the end of the session has
-// taken its answer over from the asking that opened it.
+// One question at a time: the one up, who opened it, and its answer from the
+// moment it is given. Whoever asks while it is up joins it: a box over it
+// (the error box, the session manager's own wait for leave to ask) may keep
+// the opener's loop from returning for a while after the answer.
 struct OpenQuestion {
   QPointer<QMessageBox> box;
-  bool takenOver = false;
+  bool bySessionEnd = false;
+  std::optional<bool> yes;
 };
 
 OpenQuestion& Open() {
@@ -63,38 +66,53 @@ void BringForward(QMessageBox& box) {
   box.activateWindow();
 }
 
+// The answer of the question up: at once if it has been given, else once it
+// is, in a loop nested in the question's own; No if it goes unanswered.
+bool JoinOpenQuestion() {
+  OpenQuestion& open = Open();
+  BringForward(*open.box);
+  if (!open.yes) {
+    QEventLoop loop;
+    QObject::connect(open.box, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(open.box, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::DialogExec);
+  }
+  return open.yes.value_or(false);
+}
+
+bool Ask(QWidget* parent, bool bySessionEnd) {
+  const std::unique_ptr<QMessageBox> box = CreateExitConfirmation(parent);
+  OpenQuestion& open = Open();
+  open = {box.get(), bySessionEnd, std::nullopt};
+  QObject::connect(box.get(), &QDialog::finished, box.get(),
+                   [&open](int result) { open.yes = result == QMessageBox::Yes; });
+  KeepAnswerableOverOtherBoxes(*box);
+  ExecModalToProgramWindows(*box);
+  const bool yes = open.yes.value_or(false);
+  open = {};
+  return yes;
+}
+
 }  // namespace
 
 bool ConfirmExit(QWidget* parent) {
-  // Asked again while it is up (the tray works behind it), the open question
-  // comes to the front and only the first asking gets its answer.
   OpenQuestion& open = Open();
-  if (open.box) {
+  if (!open.box) return Ask(parent, false);
+  // A close asked again while its question is up is the same close, which
+  // acts on the answer. A question of the session end acts only if the
+  // session goes ahead, so a Yes to it is this close's too.
+  if (!open.bySessionEnd) {
     BringForward(*open.box);
     return false;
   }
-  const std::unique_ptr<QMessageBox> box = CreateExitConfirmation(parent);
-  open = {box.get(), false};
-  const bool yes = ExecModalToProgramWindows(*box) == QMessageBox::Yes;
-  return !std::exchange(open.takenOver, false) && yes;
+  return JoinOpenQuestion();
 }
 
 bool ConfirmSessionEnd(QWidget* parent) {
-  OpenQuestion& open = Open();
-  if (!open.box) return ConfirmExit(parent);
-  // The session manager waits for this answer, so the question's own loop,
-  // further down, cannot return before it; this one ends with the question
-  // too, or when the program quits.
-  open.takenOver = true;
-  BringForward(*open.box);
-  int answer = QMessageBox::No;
-  QEventLoop loop;
-  QObject::connect(open.box, &QDialog::finished, &loop, [&](int result) {
-    answer = result;
-    loop.quit();
-  });
-  loop.exec(QEventLoop::DialogExec);
-  return answer == QMessageBox::Yes;
+  if (!Open().box) return Ask(parent, true);
+  // The session manager waits for this answer, so it cannot wait for the
+  // question's own loop, further down, to return.
+  return JoinOpenQuestion();
 }
 
 }  // namespace tovinex

@@ -11,14 +11,22 @@ namespace tovinex {
 // chooses the screen. Built apart from asking so that it can be looked at.
 std::unique_ptr<QMessageBox> CreateExitConfirmation(QWidget* parent);
 
-// Asks it, modal to the program's windows; true only for Yes. Asked while it
-// is already up, it brings the open question to the front and answers false.
+// Asks it, modal to the program's windows but answerable over any box that
+// comes up above it; true only for Yes. The answer is kept from the moment
+// it is given, for whoever asks while the question is still up.
+//
+// A close asks with ConfirmExit. Asked again while its own question is up,
+// it brings that question forward and answers false: the close waiting for
+// it acts on the answer. Asked while the session end's question is up, it
+// joins that question and gets its answer, since the session end acts on a
+// Yes only if the session goes ahead.
 bool ConfirmExit(QWidget* parent);
 
-// Asks it at the end of the desktop session. Asked while it is already up, it
-// brings the open question to the front and waits for its answer, in a loop
-// nested in the question's own; that answer then goes to the session end
-// alone, and the asking that opened it is answered false.
+// Asks it at the end of the desktop session. Asked while a question is up,
+// it brings that one forward and takes its answer: at once if it has been
+// given, else once it is, in a loop nested in the question's own. The close
+// that opened the question gets the same answer and acts on a Yes itself,
+// so that the Yes holds if the session end is cancelled.
 bool ConfirmSessionEnd(QWidget* parent);
 
 }  // namespace tovinex

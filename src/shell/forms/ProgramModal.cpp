@@ -18,12 +18,18 @@ bool IsProgramWindow(const QWidget& window) {
          !window.windowFlags().testFlag(Qt::BypassWindowManagerHint);
 }
 
+constexpr char kAnswerable[] = "tovinexAnswerable";
+
 }  // namespace
+
+void KeepAnswerableOverOtherBoxes(QMessageBox& box) { box.setProperty(kAnswerable, true); }
 
 int ExecModalToProgramWindows(QMessageBox& box) {
   std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> disabled;  // window, its focus
   for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (window == &box || !window->isEnabled() || !IsProgramWindow(*window)) continue;
+    if (window == &box || !window->isEnabled() || !IsProgramWindow(*window) ||
+        window->property(kAnswerable).toBool())
+      continue;
     disabled.emplace_back(window, window->focusWidget());
     window->setEnabled(false);
     // Menus are windows of their own, which Qt's modality never blocks; the

@@ -13,4 +13,9 @@ namespace tovinex {
 // the box; the tray stays usable here. The box has no parent.
 int ExecModalToProgramWindows(QMessageBox& box);
 
+// Leaves the box enabled under any box run modal after it: a box that others
+// may wait on to be answered (the exit question, which the end of the
+// session waits for) must not be shut off by one that waits on them.
+void KeepAnswerableOverOtherBoxes(QMessageBox& box);
+
 }  // namespace tovinex
