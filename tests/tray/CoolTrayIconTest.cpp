@@ -4,13 +4,17 @@
 
 #include <QAction>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <string>
 
 #include "BusService.h"
 #include "FakeStatusNotifierWatcher.h"
@@ -40,14 +44,21 @@ struct PopupMenu1 {
 
 class CoolTrayIconTest : public testing::Test {
  protected:
-  // Made on demand, so that a test can first put a tray host on the bus.
+  // Made on demand, so that a test can first put a tray host on the bus;
+  // with a watcher there, the icon comes once it has answered.
   CoolTrayIcon& Tray() {
     if (!tray_) {
-      tray_ = std::make_unique<CoolTrayIcon>();
-      tray_->SetPopupMenu(&popup.menu);
+      MakeTray();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return tray_->findChild<QSystemTrayIcon*>() != nullptr; }, 5000));
     }
     return *tray_;
   }
+  CoolTrayIcon& MakeTray(StatusNotifierTimings timings = {}) {
+    tray_ = std::make_unique<CoolTrayIcon>(nullptr, timings);
+    tray_->SetPopupMenu(&popup.menu);
+    return *tray_;
+  }
+  bool HasIcon() const { return tray_ && tray_->findChild<QSystemTrayIcon*>() != nullptr; }
   QSystemTrayIcon& QtIcon() { return *Tray().findChild<QSystemTrayIcon*>(); }
   void Activate(QSystemTrayIcon::ActivationReason reason) { emit QtIcon().activated(reason); }
   void ServeWatcher(bool hostRegistered) {
@@ -222,7 +233,7 @@ TEST_F(CoolTrayIconTest, OnAWaylandSessionTheIconWaitsForATrayAndDocksWhenOneReg
   qputenv("WAYLAND_DISPLAY", "wayland-test");
   ServeWatcher(false);
   QWidget form;
-  Tray().SetMainForm(&form);
+  MakeTray().SetMainForm(&form);
   Tray().SetIconIndex(NewQuoteImage);
   Tray().SetHint(QStringLiteral("hint"));
   form.show();
@@ -270,6 +281,76 @@ TEST_F(CoolTrayIconTest, WhetherTheIconIsDockedFollowsTheWatcherWithoutAskingIt)
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(NoTrayNotices(form), 0);
 }
+
+// At login the watcher may be slow to answer, and the host it would tell of
+// is already there, so no signal will come. The program's question waits on
+// nothing and is asked again; the icon docks once the watcher answers, in
+// the tray the program then takes it to be in. Time runs a tenth as fast:
+// the watcher is asked first for 300 ms, and answers after 400 ms ("4 s"),
+// after 1 s ("10 s", past a second wait too), or with an error first.
+struct LateWatcherCase {
+  const char* name;
+  int lateMs;
+  bool errorOnce;
+  bool wayland;
+};
+
+void PrintTo(const LateWatcherCase& late, std::ostream* out) { *out << late.name; }
+
+class LateWatcherTest : public CoolTrayIconTest, public testing::WithParamInterface<LateWatcherCase> {
+ protected:
+  void TearDown() override {
+    qunsetenv("WAYLAND_DISPLAY");
+    watcher_.kill();
+    watcher_.waitForFinished();
+  }
+  void StartWatcher(const LateWatcherCase& late) {
+    QStringList arguments{QString::number(late.lateMs)};
+    if (late.errorOnce) arguments << QStringLiteral("--error-once");
+    watcher_.start(QStringLiteral(TOVINEX_LATE_WATCHER), arguments);
+    ASSERT_TRUE(watcher_.waitForReadyRead(5000));
+    ASSERT_EQ(watcher_.readLine().trimmed(), "ready");
+  }
+
+  QProcess watcher_;
+};
+
+TEST_P(LateWatcherTest, TheIconDocksOnceTheWatcherAnswersAndOkHidesToIt) {
+  const LateWatcherCase& late = GetParam();
+  if (late.wayland) qputenv("WAYLAND_DISPLAY", "wayland-test");
+  StartWatcher(late);
+  QWidget form;
+  QElapsedTimer made;
+  made.start();
+  MakeTray({std::chrono::milliseconds(300), std::chrono::milliseconds(4800), std::chrono::milliseconds(100)})
+      .SetMainForm(&form);
+  EXPECT_LT(made.elapsed(), 250);
+  form.show();
+  EXPECT_FALSE(HasIcon());
+  EXPECT_FALSE(Tray().Docked());
+  // Meanwhile the window stays where it can be reached.
+  Tray().HideMainForm();
+  EXPECT_TRUE(form.isVisible());
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return HasIcon(); }, 5000));
+  EXPECT_GE(made.elapsed(), late.lateMs - 50);
+  EXPECT_TRUE(Tray().PrimaryClickChoosesDefault());
+  EXPECT_TRUE(Tray().Docked());
+  EXPECT_TRUE(QtIcon().isVisible());
+  Tray().HideMainForm();
+  EXPECT_FALSE(form.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(, LateWatcherTest,
+                         testing::Values(LateWatcherCase{"AfterFourSeconds", 400, false, false},
+                                         LateWatcherCase{"AfterTenSeconds", 1000, false, false},
+                                         LateWatcherCase{"AfterAnError", 0, true, false},
+                                         LateWatcherCase{"AfterFourSecondsOnWayland", 400, false, true},
+                                         LateWatcherCase{"AfterTenSecondsOnWayland", 1000, false, true},
+                                         LateWatcherCase{"AfterAnErrorOnWayland", 0, true, true}),
+                         [](const testing::TestParamInfo<LateWatcherCase>& tested) {
+                           return std::string(tested.param.name);
+                         });
 
 }  // namespace
 }  // namespace tovinex

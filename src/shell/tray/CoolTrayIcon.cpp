@@ -20,19 +20,15 @@ bool WaylandSession() { return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); 
 
 }  // namespace
 
-CoolTrayIcon::CoolTrayIcon(QObject* parent)
+CoolTrayIcon::CoolTrayIcon(QObject* parent, StatusNotifierTimings timings)
     : QObject(parent),
+      hostWatch_(timings),
       faces_{TrayImageIcon(IdleImage), TrayImageIcon(NewQuoteImage), TrayImageIcon(FailureImage),
              TrayImageIcon(BusyImage)},
       hint_(QStringLiteral("Kvotarium copypaster")) {
-  connect(&hostWatch_, &StatusNotifierHostWatch::Registered, this,
-          &CoolTrayIcon::OnStatusNotifierHostRegistered);
-  statusNotifierTray_ = hostWatch_.HostRegistered();
-  if (statusNotifierTray_ || !WaylandSession()) {
-    MakeIcon();
-    return;
-  }
-  UseBalloon(MakeBalloonBackend(nullptr, false));
+  connect(&hostWatch_, &StatusNotifierHostWatch::FirstAnswer, this, &CoolTrayIcon::DockWhereATrayIs);
+  connect(&hostWatch_, &StatusNotifierHostWatch::Registered, this, &CoolTrayIcon::DockWhereATrayIs);
+  DockWhereATrayIs();
 }
 
 CoolTrayIcon::~CoolTrayIcon() = default;
@@ -53,10 +49,10 @@ void CoolTrayIcon::UseBalloon(std::unique_ptr<BalloonBackend> balloon) {
   connect(balloon_.get(), &BalloonBackend::Closed, this, &CoolTrayIcon::BalloonHintTimeout);
 }
 
-void CoolTrayIcon::OnStatusNotifierHostRegistered() {
-  if (icon_) return;
-  statusNotifierTray_ = true;
-  MakeIcon();
+void CoolTrayIcon::DockWhereATrayIs() {
+  if (icon_ || !hostWatch_.Answered()) return;
+  statusNotifierTray_ = hostWatch_.HostRegistered();
+  if (statusNotifierTray_ || !WaylandSession()) MakeIcon();
 }
 
 void CoolTrayIcon::SetIconIndex(int index) {
@@ -69,6 +65,8 @@ void CoolTrayIcon::SetIconIndex(int index) {
 
 void CoolTrayIcon::ShowBalloonHint(const std::string& title, const std::string& text, BalloonIcon icon,
                                    int timeoutSeconds) {
+  // Waiting for a tray, only a notification server can show it.
+  if (!balloon_ && !icon_) UseBalloon(MakeBalloonBackend(nullptr, false));
   if (balloon_)
     balloon_->Show(BalloonTitle(title), BalloonText(text), icon,
                    std::clamp(timeoutSeconds, 0, kMaxBalloonSeconds));

@@ -31,12 +31,18 @@ namespace tovinex {
 // session, whose trays are all StatusNotifier trays, the icon waits for a
 // tray to appear and then docks; elsewhere Qt docks it in a tray that
 // appears later by itself.
+//
+// Qt settles which kind of tray its icons go to when the first one is made,
+// by asking the status-notifier watcher and waiting for the answer. So the
+// icon is made only once the watcher has answered the program's own
+// question, which never waits: Qt's then gets the same answer at once, and
+// the program's idea of its tray is the one Qt uses.
 class CoolTrayIcon : public QObject, public TrayPort {
   Q_OBJECT
  public:
   static constexpr int kHintLength = 127;
 
-  explicit CoolTrayIcon(QObject* parent = nullptr);
+  explicit CoolTrayIcon(QObject* parent = nullptr, StatusNotifierTimings timings = {});
   ~CoolTrayIcon() override;
 
   // An index at or past the end selects the last image, one below 0 the first.
@@ -91,9 +97,9 @@ class CoolTrayIcon : public QObject, public TrayPort {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void OnStatusNotifierHostRegistered();
-  // Qt settles which kind of tray an icon goes to when the first one is
-  // made, for the whole run: made only once a tray is there to take it.
+  // Makes the icon once the watcher has answered, where a tray is there to
+  // take it.
+  void DockWhereATrayIs();
   void MakeIcon();
   void UseBalloon(std::unique_ptr<BalloonBackend> balloon);
   void OnActivated(QSystemTrayIcon::ActivationReason reason);

@@ -7,6 +7,7 @@ namespace tovinex {
 bool SystemTrayAvailable() { return true; }
 
 // Nor is there any StatusNotifier tray to hear of.
-StatusNotifierHostWatch::StatusNotifierHostWatch(QObject* parent) : QObject(parent) {}
+StatusNotifierHostWatch::StatusNotifierHostWatch(StatusNotifierTimings timings, QObject* parent)
+    : QObject(parent), timings_(timings), wait_(timings.firstWait), answered_(true) {}
 
 }  // namespace tovinex

@@ -1,10 +1,12 @@
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
 
 #include "StatusNotifierHost.h"
 
@@ -13,6 +15,7 @@ namespace {
 
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+constexpr int kBusWait = 250;  // milliseconds; the bus daemon answers at once
 
 QDBusMessage AskWhetherAHostIsRegistered() {
   QDBusMessage get = QDBusMessage::createMethodCall(
@@ -31,13 +34,18 @@ bool SaysAHostIsRegistered(const QDBusMessage& reply) {
 // An XEmbed tray, for Qt on X11; asked afresh, as one may start later.
 bool SystemTrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-StatusNotifierHostWatch::StatusNotifierHostWatch(QObject* parent) : QObject(parent) {
+StatusNotifierHostWatch::StatusNotifierHostWatch(StatusNotifierTimings timings, QObject* parent)
+    : QObject(parent), timings_(timings), wait_(timings.firstWait) {
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return;
+  if (!bus.isConnected()) {
+    answered_ = true;
+    return;
+  }
   // Listening before asking, so that a tray registering in between is heard.
   connect(this, &StatusNotifierHostWatch::Registered, this, [this] {
     ++heard_;
     registered_ = true;
+    if (!std::exchange(answered_, true)) emit FirstAnswer();
   });
   connect(this, &StatusNotifierHostWatch::Unregistered, this, &StatusNotifierHostWatch::Ask);
   bus.connect(QString(), kWatcherPath, kWatcher, QStringLiteral("StatusNotifierHostRegistered"), this,
@@ -52,25 +60,56 @@ StatusNotifierHostWatch::StatusNotifierHostWatch(QObject* parent) : QObject(pare
               return;
             }
             ++heard_;
-            registered_ = false;
+            Settle(false);
           });
-  // Qt asks the same, waiting, when it makes the first tray icon, and its
-  // answer holds for the run: the icon's clicks and balloons follow it.
-  registered_ = bus.interface()->isServiceRegistered(kWatcher) &&
-                SaysAHostIsRegistered(bus.call(AskWhetherAHostIsRegistered(), QDBus::Block, 3000));
+  // Only the watcher may be slow to answer, not the bus: where no watcher
+  // is, that is known at once, and the icon need not wait for it.
+  QDBusMessage owned = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+  owned << kWatcher;
+  const QDBusMessage reply = bus.call(owned, QDBus::Block, kBusWait);
+  if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().value(0).toBool())
+    Settle(false);
+  else
+    Ask();
 }
 
 void StatusNotifierHostWatch::Ask() {
   const unsigned asking = ++heard_;
   auto* answer = new QDBusPendingCallWatcher(
-      QDBusConnection::sessionBus().asyncCall(AskWhetherAHostIsRegistered()), this);
+      QDBusConnection::sessionBus().asyncCall(AskWhetherAHostIsRegistered(), static_cast<int>(wait_.count())),
+      this);
   connect(answer, &QDBusPendingCallWatcher::finished, this, [this, answer, asking] {
     answer->deleteLater();
     if (asking != heard_) return;
-    const bool was = registered_;
-    registered_ = SaysAHostIsRegistered(answer->reply());
-    if (registered_ && !was) emit Registered();
+    const QDBusMessage reply = answer->reply();
+    if (reply.type() != QDBusMessage::ErrorMessage) {
+      Settle(SaysAHostIsRegistered(reply));
+      return;
+    }
+    const QString error = reply.errorName();
+    if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+      Settle(false);  // no watcher; its coming is heard
+    } else if (error == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+               error == QLatin1String("org.freedesktop.DBus.Error.Timeout")) {
+      // Busy, as at login: asked again, and given longer.
+      wait_ = std::min(wait_ * 2, timings_.longestWait);
+      Ask();
+    } else {
+      QTimer::singleShot(timings_.retryDelay, this, [this, asking] {
+        if (asking == heard_) Ask();
+      });
+    }
   });
+}
+
+void StatusNotifierHostWatch::Settle(bool registered) {
+  const bool was = registered_;
+  registered_ = registered;
+  if (!std::exchange(answered_, true)) emit FirstAnswer();
+  if (registered_ && !was) emit Registered();
 }
 
 }  // namespace tovinex
