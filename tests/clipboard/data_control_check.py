@@ -8,17 +8,23 @@ copies are read back with wl-paste):
   readiness: the event loop must go on at once, not wait for the next change
   of the clipboard;
 - a compositor that stops answering gets the copy refused as
-  "Cannot open clipboard", with the event loop going on.
+  "Cannot open clipboard", with the event loop going on, and once it goes on
+  the clipboard does not hold the refused text;
+- a compositor of its own (a headless sway) that ends and starts again: the
+  copy while it is gone is refused, the next one after its restart connects
+  afresh and is taken.
 
     data_control_check.py PROBE
 """
 import os
 import select
+import shutil
 import signal
 import socket
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 
 STEP = 15
@@ -29,8 +35,8 @@ class Failed(Exception):
 
 
 class Probe:
-    def __init__(self, path):
-        environment = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    def __init__(self, path, **environment):
+        environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", **environment)
         self.process = subprocess.Popen([path], env=environment, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         text=True, bufsize=1)
         self.pending = b""
@@ -65,15 +71,25 @@ class Probe:
         self.process.wait()
 
 
-def pasted():
-    return subprocess.run(["wl-paste", "--no-newline"], capture_output=True, text=True, timeout=STEP).stdout
+def pasted(environment=None):
+    return subprocess.run(["wl-paste", "--no-newline"], capture_output=True, text=True, timeout=STEP,
+                          env=environment).stdout
 
 
-def wait_for_clipboard(text):
+def offered():
+    """The clipboard's text, or None when nothing is offered: kwin then tells
+    a reader nothing at all, and wl-paste waits."""
+    try:
+        return subprocess.run(["wl-paste", "--no-newline"], capture_output=True, text=True, timeout=1).stdout
+    except subprocess.TimeoutExpired:
+        return None
+
+
+def wait_for_clipboard(text, environment=None):
     deadline = time.monotonic() + STEP
-    while pasted() != text:
+    while pasted(environment) != text:
         if time.monotonic() > deadline:
-            raise Failed("the clipboard holds %r, not %r" % (pasted(), text))
+            raise Failed("the clipboard holds %r, not %r" % (pasted(environment), text))
         time.sleep(0.05)
 
 
@@ -123,9 +139,78 @@ def check_stopped_compositor(probe):
         probe.expect("ping", "PONG")
     finally:
         os.kill(pid, signal.SIGCONT)
+    # What was refused is not offered once the compositor has read its news.
+    probe.expect("ping", "PONG")
+    for _ in range(5):
+        if offered() == "четыре":
+            raise Failed("the clipboard holds the copy refused while the compositor was stopped")
+        time.sleep(0.05)
     probe.expect("copy пять", "COPIED")
     wait_for_clipboard("пять")
-    print("ok: a compositor that stops answering gets the copy refused, and the event loop goes on")
+    print("ok: a compositor that stops answering gets the copy refused, the event loop goes on, and the refused "
+          "text is not offered once it answers again")
+
+
+class OwnCompositor:
+    """A headless sway of the check's own in a runtime folder of its own, so
+    that it comes back on the same socket when started again."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.environment = dict(os.environ, XDG_RUNTIME_DIR=folder, WAYLAND_DISPLAY="wayland-1")
+        self.config = os.path.join(folder, "sway.conf")
+        with open(self.config, "w") as config:
+            config.write("xwayland disable\n")
+        self.process = None
+
+    def start(self):
+        self.process = subprocess.Popen(
+            ["sway", "-c", self.config], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            env=dict(self.environment, WLR_BACKENDS="headless", WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1",
+                     XDG_SESSION_TYPE="wayland", WAYLAND_DISPLAY=""))
+        deadline = time.monotonic() + STEP
+        while not self.answers():
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise Failed("the check's own sway did not start")
+            time.sleep(0.05)
+
+    def answers(self):
+        try:
+            with socket.socket(socket.AF_UNIX) as connection:
+                connection.connect(os.path.join(self.folder, "wayland-1"))
+            return True
+        except OSError:
+            return False
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=STEP)
+
+
+def check_compositor_restart(probe_path):
+    folder = tempfile.mkdtemp(prefix="tovinex-restart-")
+    os.chmod(folder, 0o700)
+    compositor = OwnCompositor(folder)
+    probe = None
+    try:
+        compositor.start()
+        probe = Probe(probe_path, XDG_RUNTIME_DIR=folder, WAYLAND_DISPLAY="wayland-1")
+        probe.expect("copy шесть", "COPIED")
+        wait_for_clipboard("шесть", compositor.environment)
+        compositor.stop()
+        probe.expect("copy семь", "REFUSED Cannot open clipboard")
+        compositor.start()
+        probe.expect("copy восемь", "COPIED")
+        wait_for_clipboard("восемь", compositor.environment)
+        probe.send("quit")
+        probe.process.wait(timeout=STEP)
+    finally:
+        if probe:
+            probe.end()
+        compositor.stop()
+        shutil.rmtree(folder, ignore_errors=True)
+    print("ok: with its compositor gone the copy is refused, and after its restart the next copy connects afresh")
 
 
 def main():
@@ -136,7 +221,10 @@ def main():
         check_race(probe)
         check_stopped_compositor(probe)
         probe.send("quit")
-        return probe.process.wait(timeout=STEP)
+        if probe.process.wait(timeout=STEP):
+            return 1
+        check_compositor_restart(sys.argv[1])
+        return 0
     except Failed as failure:
         print("FAILED: %s" % failure)
         return 1

@@ -188,7 +188,7 @@ void DataControlClipboard::Dispatch() {
 
 bool DataControlClipboard::SetText(const QByteArray& utf8) {
   Connection& c = *connection_;
-  if (!c.device || wl_display_get_error(c.display) != 0) return false;
+  if (Failed()) return false;
   c.text = utf8;
   zwlr_data_control_source_v1* source = zwlr_data_control_manager_v1_create_data_source(c.manager);
   zwlr_data_control_source_v1_add_listener(source, &kSourceListener, &c);
@@ -200,8 +200,19 @@ bool DataControlClipboard::SetText(const QByteArray& utf8) {
   // The compositor announces the selection it took to every clipboard tool,
   // this one too; a source it refused, or that another program replaced at
   // once, is cancelled.
-  if (!Roundtrip(c.display)) return false;
-  return c.source == source && c.selectionAnnounced;
+  if (Roundtrip(c.display)) return c.source == source && c.selectionAnnounced;
+  // A copy reported refused must not turn up once a stopped compositor goes
+  // on: the offer is withdrawn, after the request that made it.
+  if (c.source == source) {
+    zwlr_data_control_source_v1_destroy(source);
+    c.source = nullptr;
+    wl_display_flush(c.display);
+  }
+  return false;
+}
+
+bool DataControlClipboard::Failed() const {
+  return !connection_->device || wl_display_get_error(connection_->display) != 0;
 }
 
 }  // namespace tovinex

@@ -20,8 +20,11 @@ class DataControlClipboard {
   ~DataControlClipboard();
 
   // False when the compositor did not take the text, has gone, or does not
-  // answer within three seconds.
+  // answer within three seconds; then the text is not offered either.
   bool SetText(const QByteArray& utf8);
+  // The connection is lost, as when the compositor has ended or restarted;
+  // only a new one copies.
+  bool Failed() const;
 
   struct Connection;
 

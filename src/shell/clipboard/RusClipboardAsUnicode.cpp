@@ -12,10 +12,14 @@
 
 namespace tovinex {
 
-// A Wayland session's clipboard, reached once on the first copy.
+// A Wayland session's clipboard, reached on the first copy. Once it has been
+// reached, every copy goes through it: a connection lost (the compositor
+// restarted) is opened afresh on the next copy, and the copy is refused
+// while none can be had.
 struct TRusClipboard::Platform {
   std::unique_ptr<DataControlClipboard> wayland;
   bool waylandTried = false;
+  bool waylandReached = false;
 };
 
 TRusClipboard::TRusClipboard() : platform_(std::make_unique<Platform>()) {}
@@ -29,9 +33,15 @@ void TRusClipboard::SetAsText(const std::string& text) {
   // A Wayland compositor takes a window's copy only from the window with the
   // keyboard focus, which a click on a notification or a tray menu does not
   // give, and says nothing when it ignores one: through Xwayland as well.
-  if (!std::exchange(platform_->waylandTried, true)) platform_->wayland = DataControlClipboard::Connect();
-  if (platform_->wayland) {
-    if (!platform_->wayland->SetText(unicode.toUtf8())) throw std::runtime_error("Cannot open clipboard");
+  Platform& p = *platform_;
+  if (!std::exchange(p.waylandTried, true) || (p.waylandReached && (!p.wayland || p.wayland->Failed()))) {
+    p.wayland.reset();
+    p.wayland = DataControlClipboard::Connect();
+  }
+  p.waylandReached = p.waylandReached || p.wayland;
+  if (p.waylandReached) {
+    if (!p.wayland || !p.wayland->SetText(unicode.toUtf8()))
+      throw std::runtime_error("Cannot open clipboard");
     return;
   }
   if (QGuiApplication::platformName() == QLatin1String("wayland") && !QGuiApplication::focusWindow())
