@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Tovinex from start to exit on the current X display, driven like a user
 with the pointer and the keyboard and checked from outside: the icon in the
-tray and its faces, the balloons, the clipboard, the menu, the exit question
-and the settings file.
+tray and its faces, the balloons, the clipboard, the menu, a second start,
+the exit question and the settings file.
 
     tovinex_e2e.py --program P --site S --port N --faces DIR --artifacts DIR [--notifications dunst]
 
@@ -171,6 +171,50 @@ def served_quote(port):
     if not ("\r\n" in text and text.startswith("<") and ">" in text and any("а" <= c <= "я" for c in text)):
         raise Failure("the sample site's first quote no longer has Cyrillic lines of <nick> talk: %r" % text)
     return quote
+
+
+def settings_window_of(pid):
+    found = [w for w in desktop.windows_of(pid) if not w.override_redirect and desktop.window_name(w.id) == "Tovinex"]
+    return found[0] if found else None
+
+
+def second_start(program, environment, work, ini, settings_window,
+                 has_keyboard=lambda window: desktop.active_window() == window.id, window_of=settings_window_of):
+    """Starts program again beside the running copy in work, whose settings
+    window is hidden: the second start must end at once, having asked the
+    site nothing and written nothing, and the settings window of the running
+    copy come forward (settings_window() finds it, has_keyboard(window) says
+    whether it has the keyboard). Then a copy of program in a folder of its own,
+    with its own settings, runs beside it (window_of(pid) finds its settings
+    window) until it is stopped. What happened, for the log."""
+    requests = site_requests(work)
+    started = time.monotonic()
+    second = subprocess.run([program], cwd=work, env=environment, capture_output=True, timeout=STEP)
+    took = time.monotonic() - started
+    if second.returncode != 0:
+        raise Failure("the second start ended with code %d: %r" % (second.returncode, second.stdout + second.stderr))
+    window = wait_for(settings_window, STEP, "settings window brought forward by the second start")
+    wait_for(lambda: has_keyboard(window), STEP, "settings window taking the keyboard after the second start")
+    time.sleep(QUIET)
+    if site_requests(work) != requests or os.path.exists(ini):
+        raise Failure("the second start asked the site (%d requests, %d before) or wrote %s"
+                      % (site_requests(work), requests, ini))
+
+    other = os.path.join(work, "portable")
+    os.mkdir(other)
+    shutil.copy2(program, other)
+    with open(os.path.join(other, "Tovinex.ini"), "wb") as settings:
+        settings.write(b"[Tovinex]\r\nInterval=7\r\n")
+    copy = subprocess.Popen([os.path.join(other, os.path.basename(program))], cwd=other, env=environment,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_for(lambda: window_of(copy.pid), STEP, "settings window of the copy in another folder")
+        if copy.poll() is not None:
+            raise Failure("the copy in another folder ended with code %d" % copy.returncode)
+    finally:
+        copy.kill()
+        copy.wait()
+    return "second start: ended after %.2f s; the copy in another folder showed its own window" % took
 
 
 def expect_saved_and_ended(process, ini):
@@ -435,21 +479,25 @@ class Run:
 
     # The run.
 
-    def start(self):
-        shutil.copy2(self.options.program, self.program)
+    @staticmethod
+    def environment():
         environment = dict(os.environ)
         environment.pop("QT_QPA_PLATFORM", None)
+        return environment
+
+    def start(self):
+        shutil.copy2(self.options.program, self.program)
         desktop.move_pointer(*REST)
         with open(os.path.join(self.work, PROGRAM_LOG), "wb") as output:
-            self.process = self.processes.start([self.program], cwd=self.work, env=environment, stdout=output,
-                                                stderr=subprocess.STDOUT)
+            self.process = self.processes.start([self.program], cwd=self.work, env=self.environment(),
+                                                stdout=output, stderr=subprocess.STDOUT)
 
     def go(self, balloons, quote):
         self.balloons = balloons
         self.quote = quote
         for step in (self.icon_docks, self.balloon_click_copies, self.failed_check_frowns,
                      self.right_click_copies_nothing, self.menu_command_copies, self.pause_and_resume,
-                     self.double_click_shows_settings, self.about_on_top_while_the_program_is_active,
+                     self.second_start_shows_settings, self.double_click_shows_settings, self.about_on_top_while_the_program_is_active,
                      self.tray_works_behind_the_question, self.exit_refused, self.exit_saves):
             log("ok: " + step())
 
@@ -526,6 +574,14 @@ class Run:
         if resumed_menu != self.running_menu:
             raise Failure("the menu after resuming differs from the menu before pausing")
         return "pausing frowns and changes the first item's caption; resuming smiles and changes it back"
+
+    def second_start_shows_settings(self):
+        self.click_button(OK_BUTTON_CENTRE)
+        self.hidden(lambda: not self.main_window(), "settings window hiding on OK")
+        log("  " + second_start(self.program, self.environment(), self.work, self.ini, self.main_window))
+        self.expect_centred("brought forward by a second start")
+        return "a second start brought the settings window forward and ended without a window, a check or a " \
+               "write; a copy in another folder ran beside"
 
     def double_click_shows_settings(self):
         self.click_button(OK_BUTTON_CENTRE)

@@ -9,7 +9,8 @@ Run it on a desktop of its own: scripts/with-sway.sh [--no-bar] python3 tovinex_
 With a tray: the program on its own choice of platform (X11 through
 Xwayland), its icon, tooltip, faces and menu as waybar reads them, the copy
 from mako's default action and from the menu, activation and "Выход"; then
-natively on Wayland, the copy from mako. Without a tray: OK keeps the window,
+natively on Wayland, a second start bringing the settings window forward and
+the copy from mako. Without a tray: OK keeps the window,
 and waybar started later takes the icon, after which OK hides it.
 """
 
@@ -22,6 +23,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "desktop"))
 
 import quote_oracle
+import tovinex_e2e
 import wayland_e2e
 from desktop import Failure, run, wait_for
 from tovinex_e2e import STEP, log
@@ -202,9 +204,17 @@ def natively(options, processes, work, quote):
     run("makoctl", "invoke")
     expect_copied(holder, quote_oracle.clipboard_text(quote), "after mako's default action, natively")
     program.expect_face("smiling", "after the notification's copy, natively")
+    log("ok: natively on Wayland, mako's default action copied the quote and the face smiles")
+    # Last: the copy in another folder shows a notification of its own.
+    environment = dict(os.environ, QT_QPA_PLATFORM="wayland")
+    log("  " + tovinex_e2e.second_start(
+        os.path.join(work, "Tovinex"), environment, work, os.path.join(work, "Tovinex.ini"),
+        lambda: next(iter(program.windows("Tovinex")), None), lambda window: focused_pid() == program.process.pid,
+        lambda pid: next((w for w in sway_windows(pid) if w[0] == "Tovinex"), None)))
+    log("ok: natively, a second start brought the settings window forward and ended without a window, a check "
+        "or a write; a copy in another folder ran beside")
     other.terminate()
     program.end()
-    log("ok: natively on Wayland, mako's default action copied the quote and the face smiles")
 
 
 def without_tray(options, processes, work):

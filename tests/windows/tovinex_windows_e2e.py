@@ -430,7 +430,8 @@ class ProgramRun:
                      self.balloon_click_copies, self.menu_command_copies, self.minimizing_hides_to_the_tray,
                      self.about_under_another_program, self.taskbar_close_asks, self.session_end_refused,
                      self.session_end_allowed, self.session_end_allowed_by_the_open_question,
-                     self.exit_saves, self.minimized_start_waits_for_the_window):
+                     self.exit_saves, self.minimized_start_waits_for_the_window,
+                     self.second_start_shows_the_settings_window):
             log("ok: " + step())
 
     def icon_docks(self):
@@ -634,6 +635,52 @@ class ProgramRun:
         wait_for(lambda: self.program.taskbar() == [TITLE], STEP, "the taskbar button with the settings window")
         return "started minimised, the program showed only its icon and ran no check; \"Настройки\" showed " \
                "the window, and the first check asked the site"
+
+    def settings_windows(self):
+        """Of every copy running."""
+        return [w for w in self.program.windows() if desktop.window_name(w.id) == "Tovinex"]
+
+    def second_start_shows_the_settings_window(self):
+        """Started again while a minimised start waits in the tray: the
+        second start ends at once, and the running copy shows its window as
+        on "Настройки", whose first check is the only request. A copy in
+        another folder, with settings of its own, runs beside it."""
+        self.wine.end()
+        with open(self.program.ini, "rb") as file:
+            settings = file.read()
+        requests = tovinex_e2e.site_requests(self.work)
+        self.program.start_minimized()
+        self.program.icon = wait_for(self.program.embedded_icon, STEP * 2, "tray icon embedded in trayer")
+        started = time.monotonic()
+        second = self.wine.run(self.program.exe)
+        took = time.monotonic() - started
+        if second.returncode != 0:
+            raise Failure("the second start ended with code %d" % second.returncode)
+        wait_for(lambda: self.program.named("Tovinex"), STEP, "settings window brought by the second start")
+        wait_for(lambda: self.program.active() == "Tovinex", STEP, "settings window active after the second start")
+        wait_for(lambda: self.program.taskbar() == [TITLE], STEP, "the taskbar button with the settings window")
+        wait_for(lambda: tovinex_e2e.site_requests(self.work) > requests, STEP, "the running copy's first check")
+        time.sleep(QUIET)
+        with open(self.program.ini, "rb") as file:
+            written = file.read() != settings
+        if tovinex_e2e.site_requests(self.work) != requests + 1 or written:
+            raise Failure("after the second start: %d requests, not 1, and the settings %s"
+                          % (tovinex_e2e.site_requests(self.work) - requests, "written" if written else "kept"))
+        if len(self.settings_windows()) != 1:
+            raise Failure("after the second start the settings windows are %r" % self.settings_windows())
+
+        folder = os.path.join(self.work, "другая копия", "Tovinex")
+        shutil.copytree(self.options.portable, folder)
+        with open(os.path.join(self.work, "another-copy.log"), "ab") as output:
+            other = self.wine.start([os.path.join(folder, "Tovinex.exe")], output)
+        try:
+            wait_for(lambda: len(self.settings_windows()) == 2, STEP * 2,
+                     "the settings window of the copy in another folder beside the running one's")
+        finally:
+            other.kill()
+            other.wait(STEP)
+        return "a second start ended after %.1f s; the running copy showed its settings window as on " \
+               "\"Настройки\", and only its first check asked the site; a copy in another folder ran beside" % took
 
 
 class Installation:
