@@ -179,6 +179,7 @@ TEST_F(CoolTrayIconTest, AMinimisedMainFormOrApplicationGoesToTheTrayAndComesBac
   Tray().SetMainForm(&form);
   Tray().SetMinimizeToTray(true);
   form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   form.showMinimized();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 5000));
   EXPECT_TRUE(Tray().IconVisible());
@@ -200,11 +201,25 @@ TEST_F(CoolTrayIconTest, WithoutMinimizeToTrayAMinimisedFormStaysVisible) {
   QWidget form;
   Tray().SetMainForm(&form);
   form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   form.showMinimized();
   QTest::qWait(0);
   EXPECT_TRUE(form.isVisible());
   EXPECT_TRUE(form.isMinimized());
   Tray().ApplicationMinimized();
+  EXPECT_TRUE(form.isVisible());
+}
+
+// As GNOME 48's mutter says of a window it still frames, before it maps it:
+// the user cannot have minimised a window that was not yet on screen.
+TEST_F(CoolTrayIconTest, AFormSaidMinimisedBeforeItIsOnScreenStaysShown) {
+  ServeWatcher(true);
+  QWidget form;
+  Tray().SetMainForm(&form);
+  Tray().SetMinimizeToTray(true);
+  form.show();
+  form.showMinimized();
+  QTest::qWait(0);
   EXPECT_TRUE(form.isVisible());
 }
 
@@ -221,6 +236,7 @@ TEST_F(CoolTrayIconTest, WithoutATrayTheMainFormStaysReachableAndTheUserIsToldOn
   Tray().HideMainForm();
   EXPECT_EQ(NoTrayNotices(form), 1);
 
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   form.showMinimized();
   QTest::qWait(0);
   EXPECT_TRUE(form.isVisible());

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <utility>
 
@@ -140,8 +141,20 @@ void CoolTrayIcon::ApplicationMinimized() {
 }
 
 bool CoolTrayIcon::eventFilter(QObject* watched, QEvent* event) {
+  if (!form_) return false;
+  // GNOME 48's mutter says a window that the program has shown and that it
+  // still frames is minimised (WM_STATE Iconic) until it maps it: only a
+  // window that has been on screen since it was shown was minimised by the
+  // user.
+  if (watched == form_ && event->type() == QEvent::Show && !event->spontaneous()) {
+    formOnScreen_ = false;
+    if (QWindow* window = form_->windowHandle()) window->installEventFilter(this);
+  } else if (watched == form_->windowHandle() && event->type() == QEvent::Expose &&
+             form_->windowHandle()->isExposed()) {
+    formOnScreen_ = true;
+  }
   if (watched == form_ && event->type() == QEvent::WindowStateChange && form_->isMinimized() &&
-      HidesWhenMinimized()) {
+      formOnScreen_ && HidesWhenMinimized()) {
     // Hidden from the event loop, not from inside the state change.
     QTimer::singleShot(0, form_, [form = form_] {
       if (form && form->isMinimized()) form->hide();

@@ -118,6 +118,7 @@ class CoolTrayIcon : public QObject, public TrayPort {
   QPointer<QMenu> menu_;
   QPointer<QWidget> form_;
   bool minimizeToTray_ = false;
+  bool formOnScreen_ = false;  // exposed since the program last showed it
   bool toldNoTray_ = false;
 };
 
