@@ -97,20 +97,40 @@ export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/session-bus DBUS_SYSTEM_BUS_ADDR
 # down the banner the shell puts up about it: a headless shell counts as
 # idle, so a banner never times out and would hold back every later one.
 test_extension=tovinex-test@tovinex
-mkdir -p "$XDG_DATA_HOME/gnome-shell/extensions/$test_extension"
-cat >"$XDG_DATA_HOME/gnome-shell/extensions/$test_extension/metadata.json" <<EOF
+extension_dir=$XDG_DATA_HOME/gnome-shell/extensions/$test_extension
+shell_version=$(gnome-shell --version)
+shell_version=${shell_version##* }
+shell_version=${shell_version%%.*}
+mkdir -p "$extension_dir"
+cat >"$extension_dir/metadata.json" <<EOF
 { "uuid": "$test_extension", "name": "Tovinex test", "description": "Unsafe mode for the tests",
-  "shell-version": ["43"] }
+  "shell-version": ["$shell_version"] }
 EOF
-cat >"$XDG_DATA_HOME/gnome-shell/extensions/$test_extension/extension.js" <<'EOF'
-const Main = imports.ui.main;
-function init() {}
+what_it_does='
 function enable() {
   global.context.unsafe_mode = true;
   Main.messageTray.getSources().forEach(source => source.destroy());
 }
-function disable() { global.context.unsafe_mode = false; }
+function disable() { global.context.unsafe_mode = false; }'
+# From GNOME 45 on an extension is a module with a class as its default
+# export; before, a script with functions of those names.
+if ((shell_version >= 45)); then
+  cat >"$extension_dir/extension.js" <<EOF
+import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
+import * as Main from 'resource:///org/gnome/shell/ui/main.js';
+$what_it_does
+export default class extends Extension {
+  enable() { enable(); }
+  disable() { disable(); }
+}
 EOF
+else
+  cat >"$extension_dir/extension.js" <<EOF
+const Main = imports.ui.main;
+function init() {}
+$what_it_does
+EOF
+fi
 gsettings set org.gnome.shell enabled-extensions "['ubuntu-appindicators@ubuntu.com', '$test_extension']"
 # Nor the welcome tour, nor the warning that the screen cannot be locked.
 gsettings set org.gnome.shell welcome-dialog-last-shown-version 999
@@ -126,9 +146,11 @@ eval_in_shell() {
 }
 evaluates() { [[ $(eval_in_shell 1) == "(true, '1')" ]]; }
 await "GNOME Shell's Eval" "${started[0]}" evaluates
-# The shell starts in the overview; the desktop as after a click away.
+# The shell starts in the overview; the desktop as after a click away, once
+# the start has ended: GNOME 48's start waits for the overview to be laid
+# out, and waits for ever when it is hidden meanwhile.
 on_desktop() {
-  local script="Main.layoutManager._startingUp || Main.overview.visible ? (Main.overview.hide(), 0) : 1"
+  local script="Main.layoutManager._startingUp ? 0 : Main.overview.visible ? (Main.overview.hide(), 0) : 1"
   [[ $(eval_in_shell "$script") == "(true, '1')" ]]
 }
 await "GNOME Shell's desktop" "${started[0]}" on_desktop

@@ -153,21 +153,23 @@ def give_focus(process, title=None):
 
 
 class Banners:
-    """The shell's notifications of the program, and the banner up. The
-    shell names a notification's source for the application it finds for
-    it, by the window natively; the name the program gives stays beside."""
+    """The shell's notifications of the program, and the banner up. GNOME 43
+    keeps the name the program gives beside the application it finds for the
+    notification; GNOME 48 keeps it only when it finds none, and it always
+    finds the program's by its windows, so there the program's are all
+    there are: the shell's own are gone at the start."""
 
-    SOURCE = "Main.messageTray.getSources().find(s => s.initialTitle === 'Tovinex')"
+    SOURCES = "Main.messageTray.getSources().filter(s => (s.initialTitle ?? 'Tovinex') === 'Tovinex')"
 
     def notifications(self):
-        return shell("(%s?.notifications ?? []).map(n => [n.title, n.bannerBodyText])" % self.SOURCE)
+        return shell("%s.flatMap(s => s.notifications).map(n => [n.title, n.bannerBodyText ?? n.body])" % self.SOURCES)
 
     def banner(self):
-        """Title and text of the program's banner, once it is up."""
-        return shell("(b => b && b.notification.source.initialTitle === 'Tovinex' && "
-                     "Main.messageTray._notificationState === imports.ui.messageTray.State.SHOWN ? "
-                     "[b.titleLabel.clutter_text.text, b.bodyLabel.clutter_text.text] : null)"
-                     "(Main.messageTray._banner)")
+        """Title and text of the program's banner, once it is up (the tray's
+        state SHOWN, which GNOME 45 on no longer let a script import)."""
+        return shell("(b => b && %s.includes(b.notification.source) && Main.messageTray._notificationState === 2 ? "
+                     "[b.titleLabel.clutter_text.text, (b.bodyLabel ?? b._bodyLabel).clutter_text.text] : null)"
+                     "(Main.messageTray._banner)" % self.SOURCES)
 
     def expect_first(self, quote, artifacts):
         shown = wait_for(self.notifications, STEP, "new quote's notification in GNOME Shell")
@@ -199,15 +201,20 @@ class TopBarItem(TrayItem):
         self.button = "Main.panel.statusArea['appindicator-%s']" % self.listed
 
     def icon(self):
-        """Where the extension draws the icon, once it does."""
+        """Where the extension draws the icon, once it does: the innermost
+        actor, and in it the box its picture fills (GNOME 48's icon is the
+        panel's height and draws the picture in its middle)."""
         return shell("(b => { if (!b?.mapped) return null; let a = b; while (a.get_first_child()) "
-                     "a = a.get_first_child(); return %s(a); })(%s)" % (AREA, self.button))
+                     "a = a.get_first_child(); const area = %s(a); if (!area || !a.content) return area; "
+                     "const box = a.get_content_box(); "
+                     "return [area[0] + box.x1, area[1] + box.y1, box.get_width(), box.get_height()].map(Math.round); "
+                     "})(%s)" % (AREA, self.button))
 
     def drawn_menu(self):
         """The menu the extension shows: caption (a separator's None),
         whether it can be chosen, and its place; None while it is closed."""
-        return shell("(b => b.menu.isOpen ? b.menu._getMenuItems().map(i => [i instanceof "
-                     "imports.ui.popupMenu.PopupSeparatorMenuItem ? null : i.label.text, i.sensitive, %s(i)]) : null)"
+        return shell("(b => b.menu.isOpen ? b.menu._getMenuItems().map(i => [i.has_style_class_name("
+                     "'popup-separator-menu-item') ? null : i.label.text, i.sensitive, %s(i)]) : null)"
                      "(%s)" % (AREA, self.button))
 
     def open_menu(self):
