@@ -166,7 +166,7 @@ class Banners:
 
     def banner(self):
         """Title and text of the program's banner, once it is up (the tray's
-        state SHOWN, which GNOME 45 on no longer let a script import)."""
+        state SHOWN, whose module a script can no longer import from GNOME 45 on)."""
         return shell("(b => b && %s.includes(b.notification.source) && Main.messageTray._notificationState === 2 ? "
                      "[b.titleLabel.clutter_text.text, (b.bodyLabel ?? b._bodyLabel).clutter_text.text] : null)"
                      "(Main.messageTray._banner)" % self.SOURCES)
