@@ -1,102 +1,85 @@
 #include "MarkupDecoding.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdint>
-#include <stdexcept>
-#include <utility>
-#include <vector>
-
-#include "ContainsBytes.h"
+#include <span>
+#include <string_view>
 
 namespace tovinex {
 
 namespace {
 
-// Matching automaton of one search text: state k means that the last k bytes
-// pushed equal the first k bytes of the search text.
-class Matcher {
- public:
-  explicit Matcher(std::string_view search)
-      : size_(static_cast<std::uint8_t>(search.size())), next_(search.size()) {
-    next_[0].fill(0);
-    next_[0][byte(search[0])] = 1;
-    std::uint8_t fallback = 0;
-    for (std::size_t k = 1; k < search.size(); ++k) {
-      next_[k] = next_[fallback];
-      next_[k][byte(search[k])] = static_cast<std::uint8_t>(k + 1);
-      fallback = next_[fallback][byte(search[k])];
-    }
-  }
-  std::uint8_t size() const { return size_; }
-  std::uint8_t next(std::uint8_t state, char c) const { return next_[state][byte(c)]; }
-
- private:
-  static unsigned char byte(char c) { return static_cast<unsigned char>(c); }
-  std::uint8_t size_;
-  std::vector<std::array<std::uint8_t, 256>> next_;
+struct Entity {
+  std::string_view name;  // between the "&" and the ";"
+  char byte;
 };
+
+// Decoded before "&amp;", so that an escaped one of these stays literal.
+constexpr Entity kEscapes[] = {{"quot", '"'}, {"lt", '<'}, {"gt", '>'}};
+// Decoded after it, so that an escaped one decodes all the way.
+constexpr Entity kSymbols[] = {
+    {"curren", '\xA4'}, {"brvbar", '\xA6'}, {"sect", '\xA7'}, {"copy", '\xA9'},   {"ordf", '?'},
+    {"laquo", '\xAB'},  {"reg", '\xAE'},    {"deg", '\xB0'},  {"plusmn", '\xB1'}, {"micro", '\xB5'},
+    {"para", '\xB6'},   {"middot", '\xB7'}, {"sup1", '?'},    {"euro", '\x88'},
+};
+
+// The entity whose name and ";" begin rest, if it is one of rows.
+const Entity* EntityAt(std::string_view rest, std::span<const Entity> rows) {
+  // Comparing the first letter and the ";" before the whole name spares most
+  // calls to memcmp, which would otherwise cost more than the rest of the pass.
+  if (rest.empty()) return nullptr;
+  for (const Entity& entity : rows) {
+    const std::size_t size = entity.name.size();
+    if (entity.name[0] == rest[0] && rest.size() > size && rest[size] == ';' && rest.starts_with(entity.name))
+      return &entity;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
-std::string ReplaceAll(std::string text, std::string_view search, std::string_view repl) {
-  // Most rows find nothing in a body.
-  if (search.empty() || !ContainsBytes(text, search)) return text;
-  if (repl.size() >= search.size() || search.size() > 250)
-    throw std::invalid_argument(
-        "ReplaceAll: replacement must be shorter than a search text of at most 250 bytes");
-
-  // The output is a stack: bytes go on it with the matcher's state after each
-  // one. It never holds a whole occurrence, so an occurrence completed by the
-  // byte just pushed is the leftmost of the whole text, the one a rescan from
-  // position 1 would replace; popping it and feeding the replacement in front
-  // of the rest of the input is therefore that rescan's next step.
-  const Matcher matcher(search);
-  std::string out;
-  std::vector<std::uint8_t> states{0};  // states[k]: the state after out[0..k)
-  out.reserve(text.size());
-  states.reserve(text.size() + 1);
-  std::string pending;  // replacement bytes still to feed, last one first
-
-  std::size_t in = 0;
-  while (in < text.size() || !pending.empty()) {
-    if (pending.empty() && states.back() == 0) {
-      // Bytes before the next possible start of a match leave the state at 0.
-      const std::size_t stop = std::min(text.find(search[0], in), text.size());
-      out.append(text, in, stop - in);
-      states.resize(states.size() + (stop - in), 0);
-      in = stop;
-      if (in == text.size()) break;
-    }
-    char c;
-    if (!pending.empty()) {
-      c = pending.back();
-      pending.pop_back();
+// The decoding is defined by twenty rows in turn ("<br>", "<br />", "&quot;",
+// "&lt;", "&gt;", "&amp;", then the symbols), each replacing its first
+// occurrence and searching again from the start, as the tests' reference
+// decoder does. Twenty passes over a body are slow even when each is linear;
+// one pass from left to right gives the same text, and it writes in place,
+// every replacement being shorter than what it replaces:
+// - each search text holds its "<" or "&" only as its first byte, so no two
+//   occurrences overlap, and no row can take bytes another would;
+// - no replacement byte occurs in the search text of its row or a later one, so
+//   a replaced occurrence never forms a new one with its neighbours, and what
+//   the pass has written need not be read again;
+// - but "&amp;" gives "&", the first byte of itself and of the symbols: so an
+//   "&" followed by any number of "amp;" is one "&" to the symbols' rows, and
+//   to the escapes' rows, which ran before it, only when that number is 0.
+std::string DecodeMarkup(std::string text) {
+  const char* const end = text.data() + text.size();
+  const char* in = text.data();
+  char* out = text.data();
+  while (in != end) {
+    const char c = *in++;
+    const std::string_view rest(in, static_cast<std::size_t>(end - in));
+    if (c == '<') {
+      if (rest.starts_with("br>")) {
+        in += 3;
+        *out++ = '\r';
+      } else if (rest.starts_with("br />")) {
+        in += 5;
+        *out++ = '\r';
+      } else {
+        *out++ = c;
+      }
+    } else if (c == '&') {
+      std::string_view after = rest;
+      while (after.starts_with("amp;")) after.remove_prefix(4);
+      const Entity* entity = EntityAt(after, kSymbols);
+      if (entity == nullptr && after.size() == rest.size()) entity = EntityAt(after, kEscapes);
+      in = after.data();
+      if (entity != nullptr) in += entity->name.size() + 1;
+      *out++ = entity != nullptr ? entity->byte : c;
     } else {
-      c = text[in++];
-    }
-    out.push_back(c);
-    states.push_back(matcher.next(states.back(), c));
-    if (states.back() == matcher.size()) {
-      out.erase(out.size() - search.size());
-      states.resize(states.size() - search.size());
-      pending.append(repl.rbegin(), repl.rend());
+      *out++ = c;
     }
   }
-  return out;
-}
-
-std::string DecodeMarkup(std::string text) {
-  // The order matters: rows 3 to 5 run before "&amp;" is decoded, so an escaped
-  // entity of theirs stays literal, while those after it decode all the way.
-  static constexpr std::pair<std::string_view, std::string_view> kRows[] = {
-      {"<br>", "\r"},     {"<br />", "\r"},     {"&quot;", "\""},     {"&lt;", "<"},
-      {"&gt;", ">"},      {"&amp;", "&"},       {"&curren;", "\xA4"}, {"&brvbar;", "\xA6"},
-      {"&sect;", "\xA7"}, {"&copy;", "\xA9"},   {"&ordf;", "?"},      {"&laquo;", "\xAB"},
-      {"&reg;", "\xAE"},  {"&deg;", "\xB0"},    {"&plusmn;", "\xB1"}, {"&micro;", "\xB5"},
-      {"&para;", "\xB6"}, {"&middot;", "\xB7"}, {"&sup1;", "?"},      {"&euro;", "\x88"},
-  };
-  for (const auto& [search, repl] : kRows) text = ReplaceAll(std::move(text), search, repl);
+  text.resize(static_cast<std::size_t>(out - text.data()));
   return text;
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
+#include <string_view>
 
 #include "ReferenceDecoder.h"
 
@@ -27,24 +30,28 @@ TEST(MarkupDecoding, DecodesTagsAndEntitiesInTheirOrder) {
        "\"\xA4\xA6\xA7\xAE\xB0\xB1\xB5\xB6\xB7"},
       {"&lt;Vasya&gt; \xEF\xF0\xE8\xE2\xE5\xF2", "<Vasya> \xEF\xF0\xE8\xE2\xE5\xF2"},
       {std::string("\0&amp;\0", 7), std::string("\0&\0", 3)},
+      {"&&amp;amp;amp;<br<br>> &amp&amp;;", "&&<br\r> &amp&;"},
   };
   for (const auto& c : cases) EXPECT_EQ(DecodeMarkup(c.in), c.out) << c.in;
 }
 
-TEST(MarkupDecoding, ReplaceAllFollowsTheRescanForOverlappingPatterns) {
-  struct Case {
-    std::string text, search, repl;
-  };
-  // Patterns whose prefix recurs, where a replacement completes an occurrence
-  // that starts before it or inside what follows it.
-  const Case cases[] = {
-      {"aaab", "aab", "a"},   {"aaaabbb", "aab", "a"}, {"abababab", "aba", "b"},
-      {"xxaabbyy", "ab", ""}, {"aabb", "ab", ""},      {"&&amp;amp;amp;", "&amp;", "&"},
-      {"aaaa", "aa", "a"},    {"abcab", "ab", "a"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(ReplaceAll(c.text, c.search, c.repl), reference::ReplaceAll(c.text, c.search, c.repl))
-        << c.text << " / " << c.search;
+// Every text of up to five pieces that start, end, nest and escape the
+// search texts, so that each way a replacement meets its neighbours is tried.
+TEST(MarkupDecoding, MatchesTheRescanAlgorithmOnEveryShortText) {
+  const std::string_view pieces[] = {"&", "amp;", "quot;", "lt;", "gt;", "euro;", "<", "br", ">", " />", ";"};
+  constexpr std::size_t kLongest = 5;
+  std::size_t choice[kLongest] = {};
+  for (std::size_t count = 0; count <= kLongest; ++count) {
+    std::fill(std::begin(choice), std::end(choice), 0);
+    for (;;) {
+      std::string text;
+      for (std::size_t i = 0; i < count; ++i) text += pieces[choice[i]];
+      ASSERT_EQ(DecodeMarkup(text), reference::DecodeMarkup(text)) << "input: " << text;
+      std::size_t i = 0;
+      while (i < count && ++choice[i] == std::size(pieces)) choice[i++] = 0;
+      if (i == count) break;
+    }
+  }
 }
 
 // Random texts from fragments of every search text, so that partial and
@@ -76,11 +83,6 @@ TEST(MarkupDecoding, HugeInputsKeepTheirBytes) {
   std::string binary(1 << 20, '\0');
   for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 131 % 256);
   EXPECT_EQ(DecodeMarkup(binary), reference::DecodeMarkup(binary));
-}
-
-TEST(MarkupDecoding, RefusesAReplacementThatCouldNeverEnd) {
-  EXPECT_THROW(ReplaceAll("aa", "a", "aa"), std::invalid_argument);
-  EXPECT_EQ(ReplaceAll("abc", "", "x"), "abc");
 }
 
 }  // namespace
