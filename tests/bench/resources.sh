@@ -1,27 +1,34 @@
 #!/usr/bin/env bash
-# What Tovinex costs beside the toolkit's floor (tray_floor: one Qt tray icon
-# with one menu), both on one virtual desktop (Xvfb, openbox, trayer) in a
-# network namespace of their own with loopback only.
+# What Tovinex costs beside two floors, all on one virtual desktop (Xvfb,
+# openbox, trayer) in a network namespace of their own with loopback only:
+# tray_floor, the toolkit's floor (one Qt tray icon with one menu), and
+# fair_floor, what any Qt program doing Tovinex's work costs (the settings
+# window's widgets and menu bar, the tray icon and its menu, one fetch of the
+# site and one balloon, as bare Qt code).
 #   tests/bench/resources.sh [build-dir]     (default: build-bench in the checkout)
+# TOVINEX_BENCH_BASE=path/to/Tovinex[:path...] measures other builds of
+# Tovinex (main's, say) beside this one in the same run, as base1, base2...
 #
 # Tovinex is the demo build, pointed at the sample site on 127.0.0.1, with no
 # settings file, so with the 5-minute interval. Measured:
 # - the time from a program's start to its 22x22 icon docked in trayer's
-#   panel: the median of 15 starts (TOVINEX_BENCH_STARTS) of each, one
+#   panel: the median of 25 starts (TOVINEX_BENCH_STARTS) of each, one
 #   program at a time, in alternating order;
-# - then twice, each time with a fresh floor and a fresh Tovinex side by side:
-#   first with Tovinex's settings window left open as it starts, then with it
-#   sent to the tray (minimised) once its first check has reached the site.
-#   VmRSS, Pss and threads 20 s after start; CPU time and context switches
-#   summed over all threads over 60 s of idle. Idle begins 60 s after start,
-#   when the first check is done and its 50 s balloon has gone; the next check
-#   is due at 5 minutes.
-# Then the ratios Tovinex / floor and the goals.
+# - then twice, each time with fresh programs side by side: first with the
+#   settings windows (Tovinex's and fair_floor's) left open as they start, then
+#   with them sent to the tray (minimised) once the first check has reached
+#   the site. VmRSS, Pss and threads 20 s after start; CPU time and context
+#   switches summed over all threads over 60 s of idle. Idle begins 60 s after
+#   start, when the first check is done and its 50 s balloon has gone; the
+#   next check is due at 5 minutes.
+# Then the ratios and the goals: VmRSS at most 0.95 x fair_floor's, idle
+# context switches at most tray_floor's plus 1 per minute, the time to the
+# icon at most 1.05 x tray_floor's.
 set -euo pipefail
 self=$(realpath "$0")
 
 port=18451 # the namespace is private, so any port is free
-starts=${TOVINEX_BENCH_STARTS:-15}
+starts=${TOVINEX_BENCH_STARTS:-25}
 sample_at=20 idle_from=60 idle_for=60
 
 fail() {
@@ -31,13 +38,21 @@ fail() {
 
 if [[ ${1:-} != --on-desktop ]]; then
   build=$(realpath -m "${1:-$(dirname "$self")/../../build-bench}")
+  bases=()
+  IFS=: read -ra bases <<<"${TOVINEX_BENCH_BASE:-}"
+  for ((i = 0; i < ${#bases[@]}; i++)); do
+    [[ -x ${bases[i]} ]] || fail "TOVINEX_BENCH_BASE holds no program ${bases[i]}"
+    bases[i]=$(realpath "${bases[i]}")
+  done
+  TOVINEX_BENCH_BASE=$(IFS=:; echo "${bases[*]}")
+  export TOVINEX_BENCH_BASE
   cd "$(dirname "$self")/../.."
   for tool in cmake ninja Xvfb openbox trayer xdotool xwininfo xprop unshare ip; do
     command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/setup.sh once"
   done
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVINEX_SITE_HOST=127.0.0.1 \
     -DTOVINEX_SITE_PORT="$port" >/dev/null
-  cmake --build "$build" --target Tovinex tray_floor sample_site >/dev/null
+  cmake --build "$build" --target Tovinex tray_floor fair_floor sample_site --parallel 6 >/dev/null
   exec unshare --net --map-root-user bash -c 'ip link set lo up && exec "$@"' - \
     scripts/with-desktop.sh "$self" --on-desktop "$build"
 fi
@@ -62,9 +77,22 @@ for _ in $(seq 200); do grep -q "^listening on" "$work/site.out" && break; sleep
 grep -q "^listening on $port" "$work/site.out" || fail "the sample site did not start: $(cat "$work/site.out")"
 requests() { grep -c '^GET ' "$work/requests" || true; }
 
-# Copies beside no settings file; the window class is the file's name.
-cp "$build/src/Tovinex" "$work/Tovinex"
-cp "$build/tests/bench/tray_floor" "$work/tray_floor"
+# Copies, each in a folder of its own beside no settings file; the window
+# class is the file's name.
+programs=(tray_floor fair_floor Tovinex)
+declare -A binary=([tray_floor]=$build/tests/bench/tray_floor [fair_floor]=$build/tests/bench/fair_floor
+  [Tovinex]=$build/src/Tovinex)
+# Those that check the site once as they start.
+fetching=(fair_floor Tovinex)
+IFS=: read -ra bases <<<"${TOVINEX_BENCH_BASE:-}"
+for ((i = 0; i < ${#bases[@]}; i++)); do
+  programs+=("base$((i + 1))") fetching+=("base$((i + 1))")
+  binary[base$((i + 1))]=${bases[i]}
+done
+for name in "${programs[@]}"; do
+  mkdir "$work/$name"
+  cp "${binary[$name]}" "$work/$name/$name"
+done
 
 panel=
 for _ in $(seq 200); do
@@ -77,7 +105,9 @@ docked() { xwininfo -id "$panel" -tree 2>/dev/null | grep -q "(\"$1\" \"$1\")  2
 # Starts program $1; sets started (microseconds) and pid.
 start() {
   started=$(now_us)
-  "$work/$1" >>"$work/$1.log" 2>&1 &
+  local args=()
+  [[ $1 != fair_floor ]] || args=("$port")
+  "$work/$1/$1" "${args[@]}" >>"$work/$1.log" 2>&1 &
   pid=$!
   pids+=("$pid")
 }
@@ -128,92 +158,110 @@ sleep_until() { # seconds after $run_started
 }
 
 echo "resources: $starts starts of each program, one at a time"
-dock_floor=() dock_tovinex=()
+declare -A dock_ms=() dock=()
 for ((i = 0; i < starts; i++)); do
-  order="tray_floor Tovinex"
-  ((i % 2 == 0)) || order="Tovinex tray_floor"
-  for name in $order; do
+  # Each program in turn goes first.
+  order=("${programs[@]:i % ${#programs[@]}}" "${programs[@]:0:i % ${#programs[@]}}")
+  for name in "${order[@]}"; do
     start "$name"
-    ms=$(wait_docked "$name")
-    if [[ $name == tray_floor ]]; then dock_floor+=("$ms"); else dock_tovinex+=("$ms"); fi
+    dock_ms[$name]+="$(wait_docked "$name") "
     stop "$name"
   done
 done
-echo "  tray_floor ms: ${dock_floor[*]}"
-echo "  Tovinex    ms: ${dock_tovinex[*]}"
-floor_dock=$(median "${dock_floor[@]}")
-tovinex_dock=$(median "${dock_tovinex[@]}")
+for name in "${programs[@]}"; do
+  printf '  %-10s ms: %s\n' "$name" "${dock_ms[$name]}"
+  # shellcheck disable=SC2086 # a list of numbers
+  dock[$name]=$(median ${dock_ms[$name]})
+done
 
-# One side-by-side run; $1 says what becomes of Tovinex's settings window:
-# "open" or "tray". Prints the table and the goals.
+# One side-by-side run of every program; $1 says what becomes of the
+# settings windows: "open" or "tray". Prints the table and the goals.
 side_by_side() {
   echo
-  echo "resources: floor and Tovinex side by side, settings window $1; figures at $sample_at s," \
+  echo "resources: every program side by side, settings windows $1; figures at $sample_at s," \
     "idle from $idle_from s for $idle_for s"
-  local before
+  local before name window checks
+  declare -A pid_of=()
   before=$(requests)
-  start tray_floor
-  floor_pid=$pid run_started=$started
-  start Tovinex
-  tovinex_pid=$pid
-  pid=$floor_pid started=$run_started wait_docked tray_floor >/dev/null
-  pid=$tovinex_pid started=$run_started wait_docked Tovinex >/dev/null
-  until (($(requests) > before)); do
-    (($(now_us) - run_started < sample_at * 1000000)) || fail "Tovinex made no first check in $sample_at s"
+  run_started=$(now_us)
+  for name in "${programs[@]}"; do
+    start "$name"
+    pid_of[$name]=$pid
+  done
+  for name in "${programs[@]}"; do
+    pid=${pid_of[$name]} started=$run_started wait_docked "$name" >/dev/null
+  done
+  until (($(requests) >= before + ${#fetching[@]})); do
+    (($(now_us) - run_started < sample_at * 1000000)) || fail "not every program made its first check in $sample_at s"
     sleep 0.05
   done
   if [[ $1 == tray ]]; then
     sleep 1 # the check's answer is on its way
-    local window
-    window=$(framed_window "$tovinex_pid") || fail "Tovinex shows no settings window"
-    xdotool windowminimize "$window"
-    sleep 1
-    # Hidden, or gone with its native window.
-    ! xwininfo -id "$window" 2>/dev/null | grep -q IsViewable || fail "the minimised settings window is still shown"
+    for name in "${fetching[@]}"; do
+      window=$(framed_window "${pid_of[$name]}") || fail "$name shows no settings window"
+      xdotool windowminimize "$window"
+      sleep 1
+      # Hidden, or gone with its native window.
+      ! xwininfo -id "$window" 2>/dev/null | grep -q IsViewable || fail "the minimised window of $name is still shown"
+    done
   fi
 
+  declare -A rss=() pss=() threads=() cpu=() cs=()
   sleep_until "$sample_at"
-  for who in floor tovinex; do
-    local p=${who}_pid
-    declare -g "${who}_rss=$(status_kib "${!p}" VmRSS)" "${who}_pss=$(pss_kib "${!p}")" \
-      "${who}_threads=$(status_kib "${!p}" Threads)"
+  for name in "${programs[@]}"; do
+    rss[$name]=$(status_kib "${pid_of[$name]}" VmRSS)
+    pss[$name]=$(pss_kib "${pid_of[$name]}")
+    threads[$name]=$(status_kib "${pid_of[$name]}" Threads)
   done
   sleep_until "$idle_from"
-  local checks
   checks=$(requests)
-  for who in floor tovinex; do
-    local p=${who}_pid
-    declare -g "${who}_cpu0=$(cpu_ns "${!p}")" "${who}_cs0=$(switches "${!p}")"
+  for name in "${programs[@]}"; do
+    cpu[$name]=$(cpu_ns "${pid_of[$name]}")
+    cs[$name]=$(switches "${pid_of[$name]}")
   done
   sleep_until $((idle_from + idle_for))
-  for who in floor tovinex; do
-    local p=${who}_pid
-    declare -g "${who}_cpu=$(($(cpu_ns "${!p}") - ${who}_cpu0))" "${who}_cs=$(($(switches "${!p}") - ${who}_cs0))"
+  for name in "${programs[@]}"; do
+    cpu[$name]=$(($(cpu_ns "${pid_of[$name]}") - cpu[$name]))
+    cs[$name]=$(($(switches "${pid_of[$name]}") - cs[$name]))
   done
-  (($(requests) == checks)) || echo "resources: warning: Tovinex checked the site while idle"
-  for p in "$floor_pid" "$tovinex_pid"; do kill -0 "$p" 2>/dev/null || fail "a program ended during the run"; done
-  pid=$floor_pid stop tray_floor
-  pid=$tovinex_pid stop Tovinex
+  (($(requests) == checks)) || echo "resources: warning: a program checked the site while idle"
+  for name in "${programs[@]}"; do kill -0 "${pid_of[$name]}" 2>/dev/null || fail "$name ended during the run"; done
+  for name in "${programs[@]}"; do pid=${pid_of[$name]} stop "$name"; done
 
-  awk -v fr="$floor_rss" -v tr="$tovinex_rss" -v fp="$floor_pss" -v tp="$tovinex_pss" \
-    -v ft="$floor_threads" -v tt="$tovinex_threads" -v fc="$floor_cpu" -v tc="$tovinex_cpu" \
-    -v fs="$floor_cs" -v ts="$tovinex_cs" -v fd="$floor_dock" -v td="$tovinex_dock" -v per="$idle_for" '
+  local table=""
+  for name in "${programs[@]}"; do
+    table+="$name ${rss[$name]} ${pss[$name]} ${threads[$name]} ${cpu[$name]} ${cs[$name]} ${dock[$name]}"$'\n'
+  done
+  awk -v per="$idle_for" '
     function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : (a > 0 ? "inf" : "-") }
     function verdict(ok) { return ok ? "met" : "MISSED" }
-    BEGIN {
-      printf "%-36s %12s %12s %8s\n", "", "tray_floor", "Tovinex", "ratio"
-      printf "%-36s %12.1f %12.1f %8s\n", "VmRSS at 20 s, MiB", fr / 1024, tr / 1024, ratio(tr, fr)
-      printf "%-36s %12.1f %12.1f %8s\n", "Pss at 20 s, MiB", fp / 1024, tp / 1024, ratio(tp, fp)
-      printf "%-36s %12d %12d %8s\n", "threads at 20 s", ft, tt, ratio(tt, ft)
-      printf "%-36s %12.2f %12.2f %8s\n", "idle CPU, ms per minute", fc / 1e6 * 60 / per, tc / 1e6 * 60 / per,
-        ratio(tc, fc)
-      printf "%-36s %12.1f %12.1f %8s\n", "idle context switches per minute", fs * 60 / per, ts * 60 / per,
-        ratio(ts, fs)
-      printf "%-36s %12d %12d %8s\n", "start to docked icon, ms (median)", fd, td, ratio(td, fd)
-      printf "goals: VmRSS <= 1.15 x floor %s; idle switches <= floor + 1 per minute %s;" \
-        " time to icon <= 1.2 x floor %s\n", verdict(tr <= 1.15 * fr), verdict(ts <= fs + per / 60),
-        verdict(td <= 1.2 * fd)
-    }'
+    function row(label, format, field, scale,   i, line) {
+      line = sprintf("%-36s", label)
+      for (i = 1; i <= n; i++) line = line sprintf(" %12" format, v[name[i], field] * scale)
+      for (i = 3; i <= n; i++)
+        line = line sprintf(" %9s %9s", ratio(v[name[i], field], v["tray_floor", field]),
+          ratio(v[name[i], field], v["fair_floor", field]))
+      print line
+    }
+    NF { n++; name[n] = $1; for (f = 2; f <= NF; f++) v[$1, f] = $f }
+    END {
+      line = sprintf("%-36s", "")
+      for (i = 1; i <= n; i++) line = line sprintf(" %12s", name[i])
+      for (i = 3; i <= n; i++) line = line sprintf(" %9s %9s", name[i] "/tray", name[i] "/fair")
+      print line
+      row("VmRSS at 20 s, MiB", ".1f", 2, 1 / 1024)
+      row("Pss at 20 s, MiB", ".1f", 3, 1 / 1024)
+      row("threads at 20 s", "d", 4, 1)
+      row("idle CPU, ms per minute", ".2f", 5, 60 / per / 1e6)
+      row("idle context switches per minute", ".1f", 6, 60 / per)
+      row("start to docked icon, ms (median)", "d", 7, 1)
+      for (i = 3; i <= n; i++)
+        printf "goals for %s: VmRSS <= 0.95 x fair_floor %s; idle switches <= tray_floor + 1 per minute %s;" \
+          " time to icon <= 1.05 x tray_floor %s\n", name[i],
+          verdict(v[name[i], 2] <= 0.95 * v["fair_floor", 2]),
+          verdict(v[name[i], 6] <= v["tray_floor", 6] + per / 60),
+          verdict(v[name[i], 7] <= 1.05 * v["tray_floor", 7])
+    }' <<<"$table"
 }
 
 side_by_side open
