@@ -1,4 +1,6 @@
 // Tovinex: a tray notifier for the quote site Kvotarium.
+#include <memory>
+
 #include "ApplicationWindow.h"
 #include "CoolTrayIconImages.h"
 #include "CursorBlinkTimeout.h"
@@ -26,15 +28,20 @@ int main(int argc, char* argv[]) {
   const tovinex::CursorBlinkTimeout cursorBlinkTimeout(std::chrono::seconds(10));
 
   tovinex::TForm1 Form1(TOVINEX_SITE_HOST, TOVINEX_SITE_PORT, settingsPath);
-  tovinex::TForm2 Form2;
-  Form1.Form2 = &Form2;
   // Set once the tray icon has asked to dock: every window, the tray's own
   // too, renders the icon for the window manager, and the dock need not wait.
   Application.setWindowIcon(tovinex::ApplicationIcon());
   QObject::connect(&Form1, &tovinex::TForm1::Closed, &Application, [] { QCoreApplication::exit(0); });
   QObject::connect(&runningCopy, &tovinex::RunningCopy::SettingsWanted, &Form1, &tovinex::TForm1::N2Click);
   tovinex::ApplicationWindow applicationWindow(Application.Title(), Form1);
-  applicationWindow.Own(Form2);
+  std::unique_ptr<tovinex::TForm2> Form2;
+  Form1.Form2 = [&]() -> tovinex::TForm2& {
+    if (!Form2) {
+      Form2 = std::make_unique<tovinex::TForm2>();
+      applicationWindow.Own(*Form2);
+    }
+    return *Form2;
+  };
   QObject::connect(&applicationWindow, &tovinex::ApplicationWindow::Minimized, &Form1.CoolTrayIcon1,
                    &tovinex::CoolTrayIcon::ApplicationMinimized);
 

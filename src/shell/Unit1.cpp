@@ -326,7 +326,7 @@ void TForm1::N5Click() {
 void TForm1::CopyQuote() { CopyLastQuote(*RusClip, Check.LastQuote, CoolTrayIcon1); }
 
 void TForm1::N8Click() {
-  if (Form2) Form2->Show();
+  if (Form2) Form2().Show();
 }
 
 void TForm1::N11Click() { close(); }

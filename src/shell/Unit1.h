@@ -99,7 +99,8 @@ class TForm1 : public QMainWindow {
   // running check; the settings themselves do not.
   HeldCommands Held{Check};
   std::unique_ptr<TRusClipboard> RusClip;
-  TForm2* Form2 = nullptr;  // the About window, created after this one
+  // The About window, built on first use: most runs never show it.
+  std::function<TForm2&()> Form2;
 
   int CheckInterval = 0;  // milliseconds, as last applied with OK
   bool Paused = false;
