@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "ExitConfirmation.h"
+#include "HeapTrim.h"
 #include "Settings.h"
 #include "SpinEdit.h"
 #include "Unit2.h"
@@ -199,6 +200,8 @@ void TForm1::setVisible(bool visible) {
     if (!frame.isNull()) lastFrame_ = frame;
   }
   QMainWindow::setVisible(visible);
+  // From the event loop, once the window has let go of what it drew with.
+  if (!visible) QMetaObject::invokeMethod(this, &TrimHeap, Qt::QueuedConnection);
 }
 
 void TForm1::FormActivate() {
@@ -221,6 +224,8 @@ void TForm1::FormActivate() {
 void TForm1::RunCheck(std::function<void()> then) {
   Check.CheckQuote([this, then = std::move(then)] {
     Held.Resume();  // from the event loop, so after then
+    // Also from the event loop, once the page and its parse are freed.
+    QMetaObject::invokeMethod(this, &TrimHeap, Qt::QueuedConnection);
     if (then) then();
   });
 }

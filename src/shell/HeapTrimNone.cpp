@@ -1,0 +1,7 @@
+#include "HeapTrim.h"
+
+namespace tovinex {
+
+void TrimHeap() {}
+
+}  // namespace tovinex
