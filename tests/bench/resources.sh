@@ -26,15 +26,12 @@
 # icon at most 1.05 x tray_floor's.
 set -euo pipefail
 self=$(realpath "$0")
+# shellcheck source=tests/bench/bench-desktop.sh
+source "$(dirname "$self")/bench-desktop.sh"
 
 port=18451 # the namespace is private, so any port is free
 starts=${TOVINEX_BENCH_STARTS:-25}
 sample_at=20 idle_from=60 idle_for=60
-
-fail() {
-  echo "resources: $*" >&2
-  exit 1
-}
 
 if [[ ${1:-} != --on-desktop ]]; then
   build=$(realpath -m "${1:-$(dirname "$self")/../../build-bench}")
@@ -69,13 +66,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-now_us() { echo "${EPOCHREALTIME/./}"; }
-
-"$build/tools/kvotarium-sample-site" --port "$port" --host 127.0.0.1 --log "$work/requests" >"$work/site.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do grep -q "^listening on" "$work/site.out" && break; sleep 0.05; done
-grep -q "^listening on $port" "$work/site.out" || fail "the sample site did not start: $(cat "$work/site.out")"
-requests() { grep -c '^GET ' "$work/requests" || true; }
+start_site "$build/tools/kvotarium-sample-site" "$port"
 
 # Copies, each in a folder of its own beside no settings file; the window
 # class is the file's name.
@@ -94,12 +85,7 @@ for name in "${programs[@]}"; do
   cp "${binary[$name]}" "$work/$name/$name"
 done
 
-panel=
-for _ in $(seq 200); do
-  panel=$(xdotool search --classname '^panel$' 2>/dev/null | head -n1) && [[ -n $panel ]] && break
-  sleep 0.05
-done
-[[ -n $panel ]] || fail "trayer's panel did not appear"
+find_panel
 docked() { xwininfo -id "$panel" -tree 2>/dev/null | grep -q "(\"$1\" \"$1\")  22x22"; }
 
 # Starts program $1; sets started (microseconds) and pid.
@@ -129,8 +115,6 @@ stop() {
   while docked "$1"; do sleep 0.01; done
 }
 
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
 # The window of process $1 that the window manager frames: the settings window.
 framed_window() {
   local window
@@ -149,7 +133,6 @@ cpu_ns() {
   echo "$sum"
 }
 switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^(non)?voluntary_ctxt_switches:/ { s += $2 } END { print s }'; }
-status_kib() { awk -v key="$2:" '$1 == key { print $2 }' /proc/"$1"/status; }
 pss_kib() { awk '$1 == "Pss:" { print $2 }' /proc/"$1"/smaps_rollup; }
 
 sleep_until() { # seconds after $run_started
@@ -168,11 +151,7 @@ for ((i = 0; i < starts; i++)); do
     stop "$name"
   done
 done
-for name in "${programs[@]}"; do
-  printf '  %-10s ms: %s\n' "$name" "${dock_ms[$name]}"
-  # shellcheck disable=SC2086 # a list of numbers
-  dock[$name]=$(median ${dock_ms[$name]})
-done
+report_starts
 
 # One side-by-side run of every program; $1 says what becomes of the
 # settings windows: "open" or "tray". Prints the table and the goals.
@@ -232,23 +211,10 @@ side_by_side() {
   for name in "${programs[@]}"; do
     table+="$name ${rss[$name]} ${pss[$name]} ${threads[$name]} ${cpu[$name]} ${cs[$name]} ${dock[$name]}"$'\n'
   done
-  awk -v per="$idle_for" '
-    function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : (a > 0 ? "inf" : "-") }
+  awk -v per="$idle_for" "$table_awk"'
     function verdict(ok) { return ok ? "met" : "MISSED" }
-    function row(label, format, field, scale,   i, line) {
-      line = sprintf("%-36s", label)
-      for (i = 1; i <= n; i++) line = line sprintf(" %12" format, v[name[i], field] * scale)
-      for (i = 3; i <= n; i++)
-        line = line sprintf(" %9s %9s", ratio(v[name[i], field], v["tray_floor", field]),
-          ratio(v[name[i], field], v["fair_floor", field]))
-      print line
-    }
-    NF { n++; name[n] = $1; for (f = 2; f <= NF; f++) v[$1, f] = $f }
     END {
-      line = sprintf("%-36s", "")
-      for (i = 1; i <= n; i++) line = line sprintf(" %12s", name[i])
-      for (i = 3; i <= n; i++) line = line sprintf(" %9s %9s", name[i] "/tray", name[i] "/fair")
-      print line
+      header()
       row("VmRSS at 20 s, MiB", ".1f", 2, 1 / 1024)
       row("Pss at 20 s, MiB", ".1f", 3, 1 / 1024)
       row("threads at 20 s", "d", 4, 1)

@@ -74,6 +74,13 @@ add_executable(clipboard_tests ${tests}/clipboard/ClipboardWithLocaleTest.cpp)
 target_link_libraries(clipboard_tests PRIVATE tovinex_clipboard tovinex_options GTest::gtest_main)
 gtest_discover_tests(clipboard_tests DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK windows_clipboard)
 
+# The floors of the resource benchmark under Wine (tests/bench/resources-wine.sh),
+# run from a copy of the portable folder.
+add_executable(tray_floor WIN32 ${tests}/bench/TrayFloor.cpp)
+target_link_libraries(tray_floor PRIVATE Qt6::Widgets tovinex_options)
+add_executable(fair_floor WIN32 ${tests}/bench/FairFloor.cpp)
+target_link_libraries(fair_floor PRIVATE Qt6::Widgets Qt6::Network tovinex_options)
+
 # The packaged program under Wine, each run on a virtual desktop and in a
 # Wine prefix of its own: the folder, the zip and the installer that
 # scripts/build-windows.sh makes. The program's run needs a build aimed at
