@@ -59,6 +59,31 @@ set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/windows/CPackGenerator
 set(CPACK_MODULE_PATH ${CMAKE_CURRENT_SOURCE_DIR}/windows)
 set(CPACK_NSIS_MUI_ICON ${ico})
 set(CPACK_NSIS_MUI_UNIICON ${ico})
+# The uninstaller's own description in its version resource.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(CPACK_TOVINEX_PYTHON ${Python3_EXECUTABLE})
+set(CPACK_TOVINEX_UNINSTALLER_VERSION ${CMAKE_CURRENT_SOURCE_DIR}/windows/uninstaller_version.py)
+set(CPACK_TOVINEX_UNINSTALLER_DESCRIPTION_FILE ${CMAKE_CURRENT_BINARY_DIR}/installer/uninstaller-description.txt)
+file(WRITE ${CPACK_TOVINEX_UNINSTALLER_DESCRIPTION_FILE} "Удаление Tovinex\n")
+
+# The welcome and finish pages' side picture: the program's icon on a panel,
+# drawn from its SVG into the 24-bit BMP of NSIS's size, 164 x 314.
+file(READ ${app_icon} icon_svg)
+string(REGEX REPLACE "^.*<svg[^>]*>(.*)</svg>.*$" "\\1" icon_svg "${icon_svg}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${app_icon})
+set(side_svg ${CMAKE_CURRENT_BINARY_DIR}/installer/side.svg)
+configure_file(windows/installer-side.svg.in ${side_svg} @ONLY)
+set(side_png ${CMAKE_CURRENT_BINARY_DIR}/installer/side.png)
+tovinex_draw_picture(${side_svg} 164 314 ${side_png})
+find_program(IMAGEMAGICK_CONVERT NAMES convert REQUIRED)
+set(CPACK_TOVINEX_SIDE_PICTURE ${CMAKE_CURRENT_BINARY_DIR}/installer/side.bmp)
+add_custom_command(
+  OUTPUT ${CPACK_TOVINEX_SIDE_PICTURE}
+  COMMAND ${IMAGEMAGICK_CONVERT} ${side_png} -background white -flatten -type TrueColor BMP3:${CPACK_TOVINEX_SIDE_PICTURE}
+  DEPENDS ${side_png}
+  COMMENT "Making the installer's side picture"
+  VERBATIM)
+add_custom_target(tovinex_installer_picture ALL DEPENDS ${CPACK_TOVINEX_SIDE_PICTURE})
 # The licence page reads plain text with Windows line ends.
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE installer/License.txt @ONLY NEWLINE_STYLE CRLF)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_BINARY_DIR}/installer/License.txt)

@@ -12,9 +12,9 @@ cd "$(dirname "$0")/.."
 
 packages=(
   # build and packaging
-  cmake ninja-build node-llhttp librsvg2-bin icoutils nsis zip python3
+  cmake ninja-build git node-llhttp librsvg2-bin icoutils imagemagick nsis zip python3
   # the tests under Wine
-  wine wine64 xvfb xauth x11-utils openbox trayer xdotool xclip imagemagick fonts-dejavu-core
+  wine wine64 xvfb xauth x11-utils openbox trayer xdotool xclip fonts-dejavu-core
   # Windows-like font metrics for the screenshots and the label-clipping checks
   fonts-wine
 )

@@ -2,9 +2,9 @@
 # The corresponding source of the Qt that scripts/windows-toolchain.sh built,
 # which the LGPL asks to be offered with Qt's DLLs: Debian's qt6-base source
 # of that version as dpkg-source unpacks it, Debian's patches applied, the
-# recipe that configured and built it, and how to build it again. Made once a
-# toolchain, in the cache beside it; the recipe itself stays as it is, so that
-# the toolchain's cache stays valid.
+# recipe that configured and built it, and how to build it again. Made once for
+# a toolchain and a version of this script, in the cache beside the toolchain;
+# the recipe itself stays as it is, so that the toolchain's cache stays valid.
 # Prints a folder holding Tovinex-qt-source/ (the unpacked tree in it) and
 # its archive qt-source.tar.xz; quiet when they are already there.
 #   scripts/windows-qt-source.sh TOOLCHAIN_PREFIX
@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 recipe=scripts/windows-toolchain.sh
 
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
-out=$(dirname "$prefix")/windows-qt-source-${prefix##*-}
+out=$(dirname "$prefix")/windows-qt-source-${prefix##*-}-$(sha256sum "$0" | cut -c1-16)
 exec 9>"$out.lock"
 flock 9
 if [[ -f $out/.complete ]]; then
@@ -33,6 +33,10 @@ cp "$recipe" scripts/debian-source.sh "$top/"
 
 configure=$(sed -n '/^ *cmake -S "\$src"/,/[^\\]$/p' "$recipe")
 [[ -n $configure ]] || { echo "windows-qt-source: no configure command of Qt in $recipe" >&2; exit 1; }
+# The toolchain file that command names, which the recipe writes just before.
+toolchain_file=mingw-w64-x86_64.cmake
+toolchain=$(awk -v start="cat >\"\$prefix/$toolchain_file\" <<'EOF'" '$0 == start {on = 1; next} on && $0 == "EOF" {exit} on' "$recipe")
+[[ -n $toolchain ]] || { echo "windows-qt-source: no $toolchain_file in $recipe" >&2; exit 1; }
 versions() { dpkg-query -W -f='    ${Package} ${Version}\n' "$@"; }
 cat >"$top/BUILDING.txt" <<EOF
 The Qt of Tovinex for Windows
@@ -55,15 +59,21 @@ the folder it installs into and \$work a scratch folder:
 
 $configure
 
+The CMake toolchain file it names, \$prefix/$toolchain_file, is written by the
+recipe just before; to run the command by hand, first write that file with
+these lines (they tell CMake to build for 64-bit Windows with MinGW-w64):
+
+$toolchain
+
 and then built and installed with "cmake --build" and "cmake --install".
 The tools were those of Debian 12, as installed when this archive was made:
 
 $(versions cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev qt6-base-dev-tools)
 
 To build it again, with or without changes of your own: on Debian 12,
-install the packages the recipe names, then run the configure command above
-on this tree (or run the recipe, which fetches the tree itself), build and
-install. The DLLs the build installs in bin/ and in the folders of plugins/
+install the packages the recipe names, write the toolchain file above, then
+run the configure command above on this tree (or run the recipe, which
+fetches the tree itself and writes the toolchain file), build and install. The DLLs the build installs in bin/ and in the folders of plugins/
 take the place of those of the same names in Tovinex's folder and in its
 folders of the same names (platforms, styles).
 EOF

@@ -2,19 +2,20 @@
 """Writes what Tovinex's packages say of their licences, from the sources'
 own licence files and attribution data.
 
-    notices.py debian-copyright --llhttp COPYRIGHT OUT
+    notices.py debian-copyright --llhttp COPYRIGHT --homepage URL OUT
     notices.py windows --llhttp COPYRIGHT --qt-source TREE --qt-version V
                        --qt-features FILE --qt-files NAME... --qt-plugins NAME...
                        --runtime DLL... --crt LIBRARY --source-archive NAME
-                       --version V OUT
+                       --tovinex-source-archive NAME --homepage URL --version V OUT
     notices.py windows-text IN OUT
 
 debian-copyright: the Debian package's copyright file, in Debian's
-machine-readable format: Tovinex's own paragraph and those of llhttp, which
-the program has built in, from the copyright file of the Debian package it
-came from (node-llhttp or libllhttp-dev).
-windows: THIRD-PARTY-NOTICES.txt of the Windows folder: llhttp; Qt, with the
-LGPL's text and where its source is; the libraries Qt's build bundled, as
+machine-readable format: Tovinex's own paragraph, with its home, and those of
+llhttp, which the program has built in, from the copyright file of the Debian
+package it came from (node-llhttp or libllhttp-dev).
+windows: THIRD-PARTY-NOTICES.txt of the Windows folder: where Tovinex's home
+and its source are; llhttp; Qt, with the LGPL's text and where its source is;
+the libraries Qt's build bundled, as
 the features of the built Qt decide, from their qt_attribution.json; and
 MinGW's run-time, from the copyright files of the packages that hold it.
 windows-text: IN as Notepad reads it (see windows_text).
@@ -114,7 +115,8 @@ def debian_copyright(options):
                "copyright file says:\n%s." % (package, options.llhttp))
     paragraphs = [
         ["Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
-         "Upstream-Name: Tovinex"],
+         "Upstream-Name: Tovinex",
+         "Source: " + options.homepage],
         ["Files: *",
          "Copyright: 2026 Tovinex developers",
          "License: GPL-3+"],
@@ -402,6 +404,10 @@ def windows_notices(options):
         "Tovinex is free software under the GNU General Public License version 3 or later; the licence's",
         "text is LICENSE.txt beside this file. This folder also holds the works below, each under its own",
         "licence, with their copyright notices and licence texts as their sources give them.", "",
+        "Tovinex's home is %s. The source of this version of Tovinex is" % options.homepage,
+        "%s, and that of the Qt it ships %s, both published" % (options.tovinex_source_archive,
+                                                               options.source_archive),
+        "with this package.", "",
         *index, ""])
     return "\n\n".join([head] + sections) + "\n"
 
@@ -427,6 +433,7 @@ def main():
     commands = parser.add_subparsers(dest="command", required=True)
     deb = commands.add_parser("debian-copyright")
     deb.add_argument("--llhttp", required=True)
+    deb.add_argument("--homepage", required=True)
     deb.add_argument("out")
     windows = commands.add_parser("windows")
     windows.add_argument("--llhttp", required=True)
@@ -438,6 +445,8 @@ def main():
     windows.add_argument("--runtime", nargs="+", required=True)
     windows.add_argument("--crt", required=True)
     windows.add_argument("--source-archive", required=True)
+    windows.add_argument("--tovinex-source-archive", required=True)
+    windows.add_argument("--homepage", required=True)
     windows.add_argument("--version", required=True)
     windows.add_argument("out")
     text = commands.add_parser("windows-text")

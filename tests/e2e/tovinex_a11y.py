@@ -279,7 +279,7 @@ class A11yRun(tovinex_e2e.Run):
                            "About window in the accessibility tree as a dialog")
         memo = expect_tree(self.reader, window, ABOUT_TREE, "the About window")[("text", "")]
         lines = self.reader.text(memo).split("\n")
-        if len(lines) != 43 or lines[0] != "Kvotarium копипастер" or not lines[-1].endswith("tovinex@example.org"):
+        if len(lines) != 43 or lines[0] != "Kvotarium копипастер" or not lines[-1].endswith("https://tovinex.github.io/"):
             raise Failure("the About window's text reads %r" % lines)
         wait_read(lambda: "focused" in self.reader.states(memo), "focus on the About text")
         self.artifacts.screen("about.png", about, margin=24)

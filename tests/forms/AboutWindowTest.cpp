@@ -58,7 +58,7 @@ constexpr char kAboutText[] =
     "&euro; = € \n"
     "\n"
     "Если вам интересна дальнейшая разработка этой утилитки, присылайте \n"
-    "свои предложения мне на электронную почту: tovinex@example.org";
+    "свои предложения мне на электронную почту: https://tovinex.github.io/";
 
 class AboutWindowTest : public QObject {
   Q_OBJECT

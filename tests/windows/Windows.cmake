@@ -101,18 +101,24 @@ if(TOVINEX_SAMPLE_SITE AND TOVINEX_SITE_HOST STREQUAL "127.0.0.1")
 endif()
 add_test(NAME windows_resources COMMAND ${windows}/check-resources.sh ${CMAKE_BINARY_DIR}/portable/Tovinex/Tovinex.exe
                                         ${PROJECT_VERSION})
-# The licence and the notices in the folder, and the source of the Qt it ships.
+# The licence and the notices in the folder, and the sources of Tovinex and
+# of the Qt it ships.
 set(qt_source_archive Tovinex-${PROJECT_VERSION}-qt-source.tar.xz)
+set(source_archive Tovinex-${PROJECT_VERSION}-source.tar.xz)
 add_test(NAME windows_notices COMMAND python3 -B ${windows}/notices_check.py ${CMAKE_BINARY_DIR}/portable/Tovinex
-                                      ${PROJECT_SOURCE_DIR}/LICENSE ${qt_source_archive})
+                                      ${PROJECT_SOURCE_DIR}/LICENSE ${TOVINEX_HOMEPAGE} ${source_archive}
+                                      ${qt_source_archive})
+add_test(NAME windows_source COMMAND ${windows}/check-source-archive.sh ${CMAKE_BINARY_DIR}/${source_archive}
+                                     ${PROJECT_SOURCE_DIR} Tovinex-${PROJECT_VERSION}/)
 add_test(NAME windows_qt_source COMMAND ${windows}/check-qt-source.sh ${CMAKE_BINARY_DIR}/${qt_source_archive}
                                         ${PROJECT_SOURCE_DIR}/scripts/windows-toolchain.sh)
 set_tests_properties(windows_qt_source PROPERTIES TIMEOUT 120)
 set(package ${CMAKE_BINARY_DIR}/Tovinex-${PROJECT_VERSION}-win64)
 add_test(NAME e2e_windows_packages
          COMMAND ${on_desktop} packages --zip ${package}.zip --installer ${package}.exe --side $<TARGET_FILE:windows_side>
-                 --version ${PROJECT_VERSION} --license ${PROJECT_SOURCE_DIR}/LICENSE
-                 --qt-source-archive ${qt_source_archive} --artifacts ${artifacts}/packages)
+                 --version ${PROJECT_VERSION} --license ${PROJECT_SOURCE_DIR}/LICENSE --homepage ${TOVINEX_HOMEPAGE}
+                 --source-archive ${source_archive} --qt-source-archive ${qt_source_archive}
+                 --artifacts ${artifacts}/packages)
 add_test(NAME e2e_windows_installer
          COMMAND ${on_desktop} installer --installer ${package}.exe --side $<TARGET_FILE:windows_side>
                  --artifacts ${artifacts}/installer)

@@ -2,8 +2,8 @@
 # The source archive of the Qt that the Windows packages ship: Debian's
 # qt6-base of the version the toolchain was built from, every patch of its
 # series applied (each comes off again, last first), the recipe that built
-# it with the script that fetched the source, and its configure options in
-# BUILDING.txt.
+# it with the script that fetched the source, and its configure options and
+# the toolchain file they name in BUILDING.txt.
 #   check-qt-source.sh ARCHIVE RECIPE
 set -euo pipefail
 archive=$1 recipe=$2
@@ -31,6 +31,14 @@ while read -r option; do
   grep -qF -- "$option" "$work/$top/BUILDING.txt" || fail "BUILDING.txt does not give the option $option"
 done <<<"$options"
 
+# The configure command by hand needs the toolchain file only the recipe writes.
+toolchain=$(awk -v start="cat >\"\$prefix/mingw-w64-x86_64.cmake\" <<'EOF'" '$0 == start {on = 1; next}
+  on && $0 == "EOF" {exit} on' "$recipe")
+[[ -n $toolchain ]] || fail "no toolchain file in $recipe"
+while read -r line; do
+  grep -qxF -- "$line" "$work/$top/BUILDING.txt" || fail "BUILDING.txt does not give the toolchain file's line $line"
+done <<<"$toolchain"
+
 series=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$tree/debian/patches/series")
 [[ -n $series ]] || fail "the series names no patch"
 [[ $series == "$(cat "$tree/.pc/applied-patches")" ]] || fail "not every patch of the series is applied"
@@ -42,4 +50,4 @@ for patch in $(tac "$tree/.pc/applied-patches"); do
   (cd "$tree" && patch -R -p1 -s -f --no-backup-if-mismatch <"debian/patches/$patch" >/dev/null) ||
     fail "$patch does not come off the tree: it was not applied as it stands"
 done
-echo "check-qt-source: qt6-base $qt_version, $(wc -l <<<"$series") patches applied, the recipe and its $(wc -l <<<"$options") options"
+echo "check-qt-source: qt6-base $qt_version, $(wc -l <<<"$series") patches applied, the recipe and its $(wc -l <<<"$options") options, the toolchain file"

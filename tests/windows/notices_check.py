@@ -3,10 +3,10 @@
 them in Notepad: LICENSE.txt, the text of LICENSE, and
 THIRD-PARTY-NOTICES.txt, with CR LF line ends, pure ASCII or UTF-8 with a
 byte order mark; the notices name every program and DLL of the folder, the
-licences Qt and GCC's run-time ask to be shipped, and the source archive of
-Qt.
+licences Qt and GCC's run-time ask to be shipped, the program's home and the
+source archives of Tovinex and of Qt.
 
-    notices_check.py FOLDER LICENSE SOURCE_ARCHIVE
+    notices_check.py FOLDER LICENSE HOMEPAGE SOURCE_ARCHIVE...
 """
 
 import os
@@ -45,7 +45,7 @@ def shipped_binaries(folder):
     return sorted(found)
 
 
-def problems(folder, license_path, source_archive):
+def problems(folder, license_path, homepage, source_archives):
     found = []
     texts = {}
     for name in ("LICENSE.txt", "THIRD-PARTY-NOTICES.txt"):
@@ -64,17 +64,17 @@ def problems(folder, license_path, source_archive):
         binaries = shipped_binaries(folder)
         if "Tovinex.exe" not in binaries:
             found.append("the folder holds no Tovinex.exe")
-        for name in binaries + ["llhttp", source_archive, "GNU LESSER GENERAL PUBLIC LICENSE",
-                                "GCC RUNTIME LIBRARY EXCEPTION"]:
+        for name in binaries + source_archives + ["llhttp", homepage, "GNU LESSER GENERAL PUBLIC LICENSE",
+                                                  "GCC RUNTIME LIBRARY EXCEPTION"]:
             if name not in notices:
                 found.append("THIRD-PARTY-NOTICES.txt does not name %s" % name)
     return found
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) < 5:
         sys.exit(__doc__.strip())
-    found = problems(*sys.argv[1:])
+    found = problems(*sys.argv[1:4], sys.argv[4:])
     for problem in found:
         print("notices_check: %s" % problem, file=sys.stderr)
     if found:

@@ -4,7 +4,7 @@ like a user and checked from outside, in a Wine prefix of the test's own.
 
     tovinex_windows_e2e.py program --portable DIR --side EXE --site S --port N --artifacts DIR
     tovinex_windows_e2e.py packages --zip Z --installer I --side EXE --version V --license L
-                           --qt-source-archive A --artifacts DIR
+                           --homepage H --source-archive S --qt-source-archive A --artifacts DIR
     tovinex_windows_e2e.py installer --installer I --side EXE --artifacts DIR
 
 program: the portable folder's Tovinex.exe, copied into a folder with a
@@ -21,18 +21,20 @@ to an exit question already up, "Выход" with Yes saves the settings file
 beside the program, and a start from a shortcut set to run minimised leaves
 the window and the first check until "Настройки".
 packages: the zip unpacks to a folder that starts; the installer installs
-silently for the user, the installed program starts, Windows reads the
-installer's and the program's version resources in Russian (version V), an
-upgrade over the install keeps the settings file, the silent uninstaller
+silently for the user with its size in its uninstall entry, the installed
+program starts, Windows reads the installer's, the uninstaller's and the
+program's version resources in Russian (version V), each with its own
+description, an upgrade over the install keeps the settings file, the silent uninstaller
 removes the program and keeps the settings. The unpacked and the installed
 folder hold the licence L and the notices as Notepad reads them, the notices
-naming the source archive A.
+naming the home H and the source archives S and A.
 installer: the installer driven page by page with the keyboard as a user
 does (screenshots of each page), the Startup shortcut ticked, the program
 started from the last page; a silent reinstall refused while it runs, and
-once it is closed keeping the shortcut and the settings; the uninstaller asks to close it, keeps the settings while its box stays
-unticked and removes the shortcuts; a second uninstall with the box ticked
-removes the settings too.
+once it is closed keeping the shortcut and the settings; the uninstaller,
+telling no space required, asks to close it, keeps the settings while its box
+stays unticked, removes the shortcuts and ends with NSIS's text mended; a
+second uninstall with the box ticked removes the settings too.
 
 Run it on a desktop of its own: scripts/with-desktop.sh python3 tovinex_windows_e2e.py ...
 """
@@ -75,6 +77,8 @@ FINISH = "Завершение работы мастера установки To
 REMOVAL_CONFIRM = "Удаление Tovinex из компьютера."
 REMOVAL_COMPONENTS = "Компоненты программы"
 REMOVAL_DONE = "Завершение работы мастера удаления Tovinex"
+REMOVAL_DONE_TEXT = "Нажмите кнопку \"Готово\" для выхода из программы удаления."
+SPACE_REQUIRED = "Требуется на диске"
 RUNNING_QUESTION = "Tovinex запущен. Закройте его"
 # The state images of an installer's ticked components: ticked, and ticked for good.
 TICKED = (2, 5)
@@ -705,6 +709,25 @@ class Installation:
         done = self.wine.run("reg", "query", r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall", "/s")
         return b"Tovinex" in done.stdout
 
+    def estimated_size(self):
+        """The uninstall entry's EstimatedSize in KiB, which Windows shows in
+        its list of installed programs; None without one."""
+        done = self.wine.run("reg", "query", r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tovinex",
+                             "/v", "EstimatedSize")
+        found = re.search(rb"EstimatedSize\s+REG_DWORD\s+0x([0-9a-fA-F]+)", done.stdout)
+        return int(found.group(1), 16) if found else None
+
+    def expect_estimated_size(self):
+        """Within a tenth of what the installer put in the folder."""
+        folder = self.installed()
+        kib = sum(os.path.getsize(os.path.join(directory, name)) for directory, _, names in os.walk(folder)
+                  for name in names if name != "Tovinex.ini") / 1024
+        estimated = self.estimated_size()
+        if estimated is None or abs(estimated - kib) > kib / 10:
+            raise Failure("the uninstall entry's EstimatedSize is %s KiB, the installed folder %d KiB"
+                          % (estimated, kib))
+        return estimated
+
     def install_silently(self, installer, code=0):
         done = self.wine.run(installer, "/S", timeout=STEP * 6)
         if done.returncode != code:
@@ -755,7 +778,8 @@ class PackagesRun:
             log("ok: " + step())
 
     def expect_notices(self, folder, which):
-        problems = notices_check.problems(folder, self.options.license, self.options.qt_source_archive)
+        problems = notices_check.problems(folder, self.options.license, self.options.homepage,
+                                          [self.options.source_archive, self.options.qt_source_archive])
         if problems:
             raise Failure("%s: %s" % (which, "; ".join(problems)))
         log("ok: %s holds LICENSE.txt and THIRD-PARTY-NOTICES.txt with CR LF, the notices naming its %d programs "
@@ -779,13 +803,14 @@ class PackagesRun:
         self.installation.install_silently(self.options.installer)
         self.installation.expect_installed(startup=False)
         self.expect_notices(self.installation.installed(), "the installed folder")
+        size = self.installation.expect_estimated_size()
         program = Program(self.wine, self.installation.installed("Tovinex.exe"), self.work, self.artifacts)
         program.start()
         program.wait_started()
         self.artifacts.screen("installed.png")
         return "the installer put the program under the user's AppData\\Local\\Programs with a Start menu " \
-               "shortcut, no Startup shortcut and an uninstall entry of the user's; the installed program " \
-               "started; " + program.exit_saves(through_tray=False)
+               "shortcut, no Startup shortcut and an uninstall entry of the user's with its size (%d KiB); the " \
+               "installed program started; " % size + program.exit_saves(through_tray=False)
 
     def version(self, path):
         done = self.wine.run(self.options.side, "version", self.wine.windows_path(path))
@@ -795,7 +820,8 @@ class PackagesRun:
 
     def versions_read(self):
         version = self.options.version
-        for path, description in ((self.options.installer, "Установка Tovinex"),
+        for path, description in ((self.options.installer, SETUP),
+                                  (self.installation.installed("Uninstall.exe"), REMOVAL),
                                   (self.installation.installed("Tovinex.exe"), "Kvotarium копипастер")):
             read = self.version(path)
             expected = {"ProductName": "Tovinex", "ProductVersion": version, "FileVersion": version,
@@ -807,8 +833,8 @@ class PackagesRun:
                     or not re.match(r"© \d{4} Tovinex developers\. Лицензия: GNU GPL версии 3",
                                     copyright)):
                 raise Failure("version resource of %s as Windows reads it: %r, copyright %r" % (path, read, copyright))
-        return "Windows reads the installer's and the program's version resources in Russian (0419), " \
-               "with product, version, description and copyright"
+        return "Windows reads the installer's, the uninstaller's and the program's version resources in " \
+               "Russian (0419), with product, version, description (%r for the uninstaller) and copyright" % REMOVAL
 
     def upgrade_keeps_settings(self):
         saved = self.installation.settings()
@@ -902,6 +928,8 @@ class InstallerRun:
         removal.press(REMOVAL_CONFIRM, ["Return"], REMOVAL_COMPONENTS, window)
         if removal.ticks() != [True, False]:
             raise Failure("the uninstaller's components' boxes: %r, not the settings' unticked" % removal.ticks())
+        if removal.showing(SPACE_REQUIRED):
+            raise Failure("the uninstaller's components page tells the space required: %r" % removal.blocks())
         removal.shoot("uninstall-components.png", window)
         removal.press(REMOVAL_COMPONENTS, ["Return"], RUNNING_QUESTION, window)
         question = removal.windows()[-1]
@@ -910,14 +938,17 @@ class InstallerRun:
         # Retry, the question's default button.
         removal.press(RUNNING_QUESTION, ["Return"], REMOVAL_DONE, question)
         window = removal.wait_page(REMOVAL_DONE)
+        if not removal.showing(REMOVAL_DONE_TEXT):
+            raise Failure("the uninstaller's last page lacks %r: %r" % (REMOVAL_DONE_TEXT, removal.blocks()))
         removal.shoot("uninstall-done.png", window)
         removal.focus(window)
         desktop.key("Return")
         self.installation.wait_removed(settings=False)
         if self.installation.settings() != tovinex_e2e.SAVED_SETTINGS:
             raise Failure("the uninstaller left Tovinex.ini as %r" % self.installation.settings())
-        return "the uninstaller asked to close the running program, went on once it was closed, removed the " \
-               "program and both shortcuts, and kept the settings it saved"
+        return "the uninstaller, its components page telling no space required, asked to close the running " \
+               "program, went on once it was closed, removed the program and both shortcuts, and kept the " \
+               "settings it saved; its last page reads %r" % REMOVAL_DONE_TEXT
 
     def uninstaller_removes_settings(self):
         self.installation.install_silently(self.options.installer)
@@ -946,6 +977,8 @@ def main():
     parser.add_argument("--zip")
     parser.add_argument("--installer")
     parser.add_argument("--license")
+    parser.add_argument("--homepage")
+    parser.add_argument("--source-archive")
     parser.add_argument("--qt-source-archive")
     parser.add_argument("--version")
     parser.add_argument("--artifacts", required=True)

@@ -83,7 +83,7 @@ const QStringList& AboutLines() {
       QStringLiteral("&euro; = € "),
       QStringLiteral(""),
       QStringLiteral("Если вам интересна дальнейшая разработка этой утилитки, присылайте "),
-      QStringLiteral("свои предложения мне на электронную почту: tovinex@example.org"),
+      QStringLiteral("свои предложения мне на электронную почту: " TOVINEX_HOMEPAGE),
   };
   return lines;
 }
