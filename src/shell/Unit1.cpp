@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -46,6 +47,33 @@ void Put(QWidget* widget, Place place, double scale) {
                       static_cast<int>(std::lround(place.top * scale)),
                       static_cast<int>(std::lround(place.width * scale)),
                       static_cast<int>(std::lround(place.height * scale)));
+}
+
+// The first row of the caption's ink inside the group box: the caption is
+// drawn on the font's ascent in its label's rows, and a font whose ascent is
+// smaller than its letters (as DirectWrite reads some) draws them higher.
+int CaptionInkTop(const QGroupBox& group) {
+  QStyleOptionGroupBox option;
+  option.initFrom(&group);
+  option.text = group.title();
+  option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+  const QRect label =
+      group.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &group);
+  const QFontMetrics metrics = group.fontMetrics();
+  return label.top() + (label.height() - metrics.height()) / 2 + metrics.ascent() +
+         metrics.tightBoundingRect(group.title()).top();
+}
+
+// The design puts the group box's top above the client area, into the blank
+// rows above its caption's letters; where those rows are fewer, the box comes
+// down until the letters start below the menu bar, its controls staying where
+// they are.
+void KeepCaptionClear(QGroupBox& group) {
+  const int down = -(group.y() + CaptionInkTop(group));
+  if (down <= 0) return;
+  group.setGeometry(group.geometry().adjusted(0, down, 0, 0));
+  for (QWidget* control : group.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    control->move(control->pos() - QPoint(0, down));
 }
 
 }  // namespace
@@ -154,6 +182,7 @@ void TForm1::LayOut() {
                       hint.height() / static_cast<double>(item.place.height)});
   }
   for (const Item& item : items) Put(item.widget, item.place, scale);
+  KeepCaptionClear(*GroupBox1);
   centralWidget()->setFixedSize(static_cast<int>(std::lround(kClientWidth * scale)),
                                 static_cast<int>(std::lround(kClientHeight * scale)));
   setFixedSize(sizeHint());

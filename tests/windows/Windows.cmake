@@ -97,8 +97,13 @@ if(TOVINEX_SAMPLE_SITE AND TOVINEX_SITE_HOST STREQUAL "127.0.0.1")
            COMMAND ${on_desktop} program --portable ${CMAKE_BINARY_DIR}/portable/Tovinex
                    --side $<TARGET_FILE:windows_side> --site ${TOVINEX_SAMPLE_SITE} --port ${TOVINEX_SITE_PORT}
                    --artifacts ${artifacts}/program)
-  set_tests_properties(e2e_windows_program PROPERTIES LABELS desktop TIMEOUT 300)
+  set_tests_properties(e2e_windows_program PROPERTIES LABELS desktop TIMEOUT 300 RESOURCE_LOCK windows_site_port)
 endif()
+# The settings window at 100 %, 150 % and 200 %. Its checks ask the port the
+# program was built for, where the program's run has its site.
+add_test(NAME e2e_windows_dpi COMMAND ${on_desktop} dpi --portable ${CMAKE_BINARY_DIR}/portable/Tovinex
+                                      --artifacts ${artifacts}/dpi)
+set_tests_properties(e2e_windows_dpi PROPERTIES LABELS desktop TIMEOUT 300 RESOURCE_LOCK windows_site_port)
 add_test(NAME windows_resources COMMAND ${windows}/check-resources.sh ${CMAKE_BINARY_DIR}/portable/Tovinex/Tovinex.exe
                                         ${PROJECT_VERSION})
 # The licence and the notices in the folder, and the sources of Tovinex and

@@ -6,6 +6,7 @@ like a user and checked from outside, in a Wine prefix of the test's own.
     tovinex_windows_e2e.py packages --zip Z --installer I --side EXE --version V --license L
                            --homepage H --source-archive S --qt-source-archive A --artifacts DIR
     tovinex_windows_e2e.py installer --installer I --side EXE --artifacts DIR
+    tovinex_windows_e2e.py dpi --portable DIR --artifacts DIR
 
 program: the portable folder's Tovinex.exe, copied into a folder with a
 space and Cyrillic letters, against the sample site S on 127.0.0.1:N, the
@@ -35,6 +36,10 @@ once it is closed keeping the shortcut and the settings; the uninstaller,
 telling no space required, asks to close it, keeps the settings while its box
 stays unticked, removes the shortcuts and ends with NSIS's text mended; a
 second uninstall with the box ticked removes the settings too.
+
+dpi: the portable folder's program at 96, 144 and 192 dots per inch: the
+settings window's caption whole under its menu bar, the interval field's
+arrows in proportion to the scale (screenshots of each).
 
 Run it on a desktop of its own: scripts/with-desktop.sh python3 tovinex_windows_e2e.py ...
 """
@@ -384,6 +389,13 @@ class Wizard:
                 window = None
 
 
+def portable_program(options, wine, work, artifacts, side=None):
+    """The portable folder's program, copied where users keep programs."""
+    folder = os.path.join(work, FOLDER, "Tovinex")
+    shutil.copytree(options.portable, folder)
+    return Program(wine, os.path.join(folder, "Tovinex.exe"), work, artifacts, side)
+
+
 class ProgramRun:
     def __init__(self, options, processes, work, artifacts):
         self.options = options
@@ -391,9 +403,7 @@ class ProgramRun:
         self.work = work
         self.artifacts = artifacts
         self.wine = Wine(work, processes)
-        folder = os.path.join(work, FOLDER, "Tovinex")
-        shutil.copytree(options.portable, folder)
-        self.program = Program(self.wine, os.path.join(folder, "Tovinex.exe"), work, artifacts, options.side)
+        self.program = portable_program(options, self.wine, work, artifacts, options.side)
         self.quote = None
         self.holder = None
 
@@ -687,6 +697,111 @@ class ProgramRun:
                "\"Настройки\", and only its first check asked the site; a copy in another folder ran beside" % took
 
 
+class Picture:
+    """A window's pixels, for finding the letters and arrows drawn in it:
+    ink is what is darker than the controls' borders and greys."""
+
+    def __init__(self, captured):
+        self.width, self.height, self.pixels = captured
+
+    def ink(self, x, y):
+        i = (y * self.width + x) * 3
+        return sum(self.pixels[i:i + 3]) < 3 * 100
+
+    def ink_rows(self, left, right, top=0, bottom=None):
+        """The runs of rows [first, last] with ink between columns left and right."""
+        rows = [y for y in range(top, self.height if bottom is None else bottom)
+                if any(self.ink(x, y) for x in range(left, right))]
+        runs = []
+        for y in rows:
+            if runs and y == runs[-1][1] + 1:
+                runs[-1][1] = y
+            else:
+                runs.append([y, y])
+        return runs
+
+    def first_glyph(self, top, bottom):
+        """The rows [first, last] of the leftmost letter in rows top to bottom."""
+        columns = [x for x in range(self.width) if any(self.ink(x, y) for y in range(top, bottom + 1))]
+        if not columns:
+            raise Failure("no ink in rows %d to %d" % (top, bottom))
+        glyph = [columns[0]]
+        while glyph[-1] + 1 in columns:
+            glyph.append(glyph[-1] + 1)
+        rows = [y for y in range(top, bottom + 1) if any(self.ink(x, y) for x in glyph)]
+        return rows[0], rows[-1]
+
+    def widest_run(self, left, right, top, bottom):
+        """The longest row of ink between those columns and rows."""
+        widest = 0
+        for y in range(top, bottom):
+            run = 0
+            for x in range(left, right):
+                run = run + 1 if self.ink(x, y) else 0
+                widest = max(widest, run)
+        return widest
+
+
+class DpiRun:
+    """The settings window at each of the monitor scales Windows users have,
+    set as Windows sets them for the user (LogPixels), checked on screen: the
+    caption "Настройки" drawn whole under the menu bar, as tall as the
+    label's capitals below it, and the interval field's arrows as wide in
+    proportion to the scale as at 96 dots per inch."""
+
+    DPIS = (96, 144, 192)
+    ARROW_AT_96 = 6  # pixels of ink across the up arrow at 96 dots per inch
+
+    def __init__(self, options, processes, work, artifacts):
+        self.options = options
+        self.work = work
+        self.artifacts = artifacts
+        self.wine = Wine(work, processes)
+        self.program = portable_program(options, self.wine, work, artifacts)
+
+    def go(self):
+        for dpi in self.DPIS:
+            log("ok: " + self.at(dpi))
+
+    def at(self, dpi):
+        self.wine.end()
+        done = self.wine.run("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                             "/d", str(dpi), "/f")
+        if done.returncode != 0:
+            raise Failure("reg add LogPixels %d ended with code %d" % (dpi, done.returncode))
+        self.wine.end()
+        self.program.start()
+        self.program.wait_started()
+        window = self.program.named("Tovinex")
+        desktop.activate(window.id)
+        wait_for(lambda: desktop.active_window() == window.id, STEP, "the settings window taking the keyboard")
+        picture = Picture(desktop.capture_steady(window))
+        self.artifacts.screen("settings-%d.png" % dpi, window, margin=8)
+        scale = dpi / 96
+        # The menu's letters, the caption's and the label's, in the left third.
+        bands = picture.ink_rows(0, picture.width // 3)
+        if len(bands) < 3:
+            raise Failure("at %d dpi the settings window's left third has ink in rows %r" % (dpi, bands))
+        menu, caption, label = bands[:3]
+        caption_letter = picture.first_glyph(*caption)
+        label_letter = picture.first_glyph(*label)
+        caption_height = caption_letter[1] - caption_letter[0]
+        label_height = label_letter[1] - label_letter[0]
+        if caption[0] <= menu[1] + 1 or abs(caption_height - label_height) > 1:
+            raise Failure("at %d dpi the caption's rows %r against the menu's %r: its first letter %d rows high, "
+                          "the label's %d" % (dpi, caption, menu, caption_height + 1, label_height + 1))
+        # The up arrow: the widest run of ink in the top half of the field's
+        # rows, in the right tenth of the window where the buttons are.
+        field_top, field_bottom = label[0] - round(6 * scale), label[1] + round(6 * scale)
+        arrow = picture.widest_run(picture.width * 9 // 10, picture.width, field_top, (field_top + field_bottom) // 2)
+        expected = self.ARROW_AT_96 * scale
+        if abs(arrow - expected) > 1 + scale:
+            raise Failure("at %d dpi the up arrow is %d pixels wide, not about %.1f" % (dpi, arrow, expected))
+        self.program.exit_saves(through_tray=False)
+        return "at %d dpi the caption's letters (%d rows) are whole under the menu bar, as tall as the label's, " \
+               "and the up arrow is %d pixels wide" % (dpi, caption_height + 1, arrow)
+
+
 class Installation:
     """What the installer makes in the user's folders and registry."""
 
@@ -969,7 +1084,7 @@ class InstallerRun:
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("run", choices=["program", "packages", "installer"])
+    parser.add_argument("run", choices=["program", "packages", "installer", "dpi"])
     parser.add_argument("--portable")
     parser.add_argument("--side")
     parser.add_argument("--site")
@@ -998,6 +1113,8 @@ def main():
             run.quote = quote
         elif options.run == "packages":
             run = PackagesRun(options, processes, work, artifacts)
+        elif options.run == "dpi":
+            run = DpiRun(options, processes, work, artifacts)
         else:
             run = InstallerRun(options, processes, work, artifacts)
         runs.append(run)

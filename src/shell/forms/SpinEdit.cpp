@@ -13,6 +13,7 @@
 
 #include "FormsAccessible.h"
 #include "IntegerText.h"
+#include "SpinArrows.h"
 
 namespace tovinex {
 namespace {
@@ -66,6 +67,7 @@ SpinEdit::SpinEdit(QWidget* parent) : QWidget(parent), beep_(&QApplication::beep
     button->setAutoRepeat(true);
     button->setFixedWidth(buttonWidth);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    DrawArrowToScale(*button);
     connect(button, &QToolButton::pressed, editor_, [this] { editor_->setFocus(Qt::MouseFocusReason); });
   }
   upButton_->setArrowType(Qt::UpArrow);
