@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ProgramModal.h"
+#include "QuestionIcon.h"
 
 namespace tovinex {
 namespace {
@@ -41,6 +42,7 @@ std::unique_ptr<QMessageBox> CreateExitConfirmation(QWidget* parent) {
   box->setDefaultButton(QMessageBox::Yes);
   box->setEscapeButton(QMessageBox::No);
   box->setWindowFlag(Qt::WindowStaysOnTopHint);
+  GiveQuestionIconToScale(*box);
   return box;
 }
 
