@@ -5,8 +5,10 @@
 #   scripts/build-windows.sh [build-dir] [extra cmake arguments...]
 # Makes <build-dir>/portable/Tovinex/ (runs from any folder),
 # <build-dir>/Tovinex-<version>-win64.zip of it, the per-user installer
-# <build-dir>/Tovinex-<version>-win64.exe, and the source of the Qt they ship,
-# <build-dir>/Tovinex-<version>-qt-source.tar.xz (scripts/windows-qt-source.sh).
+# <build-dir>/Tovinex-<version>-win64.exe, Tovinex's committed source,
+# <build-dir>/Tovinex-<version>-source.tar.xz, and the source of the Qt they
+# ship, <build-dir>/Tovinex-<version>-qt-source.tar.xz
+# (scripts/windows-qt-source.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
