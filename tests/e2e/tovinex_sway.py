@@ -114,7 +114,10 @@ class Program(wayland_e2e.Program):
 
 
 def notifications():
-    listed = json.loads(run("makoctl", "list").stdout)["data"]
+    """What mako shows, as it lists it on the bus: makoctl's own list is
+    JSON up to mako 1.8 and text from 1.9 on."""
+    listed = wayland_e2e.bus("call", "org.freedesktop.Notifications", "/fr/emersion/Mako", "fr.emersion.Mako",
+                             "ListNotifications")
     return [{name: value["data"] for name, value in n.items()} for n in (listed[0] if listed else [])]
 
 
