@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs a command on a private KDE Plasma desktop: a headless kwin_wayland
-# (1024x768, with Xwayland) and plasmashell, with its panel's system tray and
-# notifications, on a session and a system bus of their own, all gone when it
-# ends, also when it is killed.
+# Runs a command on a private KDE Plasma desktop (Plasma 5 or 6): kwin_wayland
+# (1024x768, with Xwayland) shown in a window of an Xvfb screen of its own,
+# and plasmashell, with its panel's system tray and notifications, on a
+# session and a system bus of their own, all gone when it ends, also when it
+# is killed.
 #   scripts/with-kde.sh [--no-shell] [--writable DIR]... command [args...]
 # --no-shell: kwin alone, without plasmashell, whose clipboard applet reads
 # every new copy at once and so hides a program's wait for the compositor.
@@ -10,8 +11,8 @@
 # would run as root, but no user's session does, and a test's should not
 # either; --writable gives nobody a folder to write (the command's output).
 # The command finds WAYLAND_DISPLAY, DISPLAY (Xwayland) and
-# DBUS_SESSION_BUS_ADDRESS in its environment; kwin lets it take screenshots
-# (org.kde.KWin.ScreenShot2) without asking.
+# DBUS_SESSION_BUS_ADDRESS in its environment, and in TOVINEX_KDE_SCREEN the
+# Xvfb display whose screen is kwin's, to take screenshots from.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/private-desktop.sh"
@@ -96,9 +97,13 @@ start_bus() {
 cp "$here/../tests/tray/session-bus.conf" "$work/system-bus.conf"
 DBUS_SYSTEM_BUS_ADDRESS=$(start_bus system "$work/system-bus.conf")
 # What plasmashell starts through the session bus: the activity manager, and
-# kded, which serves the status-notifier watcher.
+# kded, which serves the status-notifier watcher: Plasma 6's kded6, or
+# Plasma 5's kded5.
+for kded in kded6 kded5; do
+  [[ -f /usr/share/dbus-1/services/org.kde.$kded.service ]] && break
+done
 mkdir "$work/services"
-for service in ActivityManager kded5; do
+for service in ActivityManager "$kded"; do
   cp "/usr/share/dbus-1/services/org.kde.$service.service" "$work/services/"
 done
 sed "s|</busconfig>|  <servicedir>$work/services</servicedir>\n</busconfig>|" \
@@ -121,8 +126,19 @@ cat >"$work/started" <<EOF
 printenv DISPLAY >"$work/display.new" && mv "$work/display.new" "$work/display"
 EOF
 chmod +x "$work/started"
-export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
-KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 "$work/kwin_wayland" --virtual --xwayland --width 1024 --height 768 \
+export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=${kded#kded}
+# As Plasma 6's session start does: without its menu of applications kwin
+# finds no program's desktop file, and so refuses plasmashell the protocols
+# it names there, the task manager's list of windows among them.
+[[ $kded == kded5 ]] || export XDG_MENU_PREFIX=plasma-
+# kwin 6 composites with OpenGL only on a DRM render node, which a headless
+# machine lacks, and without OpenGL it has no screenshot service: the screen
+# is read from the X server kwin shows its output on instead, which works
+# alike on kwin 5. Like with-desktop.sh's, it picks a free display itself.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/screen" >"$work/xvfb.log" 2>&1 &
+await "Xvfb" $! test -s "$work/screen"
+export TOVINEX_KDE_SCREEN=:$(head -n1 "$work/screen")
+"$work/kwin_wayland" --x11-display "$TOVINEX_KDE_SCREEN" --xwayland --width 1024 --height 768 \
   --socket wayland-kde --no-lockscreen "$work/started" >"$work/kwin.log" 2>&1 &
 kwin=$!
 await "kwin's Xwayland" "$kwin" test -s "$work/display"
@@ -137,7 +153,7 @@ if ((plasma)); then
   await "plasmashell's notification service" "$shell" bus_has org.freedesktop.Notifications
   # A session's start-up has kded load its watcher of status-notifier items;
   # the bus starts kded for the call.
-  await "kded's status-notifier watcher" "$shell" busctl --user call org.kde.kded5 /kded org.kde.kded5 \
+  await "kded's status-notifier watcher" "$shell" busctl --user call "org.kde.$kded" /kded "org.kde.$kded" \
     loadModule s statusnotifierwatcher
   await "system tray as a status-notifier host" "$shell" sh -c "busctl --user get-property \
     org.kde.StatusNotifierWatcher /StatusNotifierWatcher org.kde.StatusNotifierWatcher \

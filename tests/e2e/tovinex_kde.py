@@ -1,21 +1,21 @@
 #!/usr/bin/env python3
-"""Tovinex on KDE Plasma: kwin_wayland with plasmashell's panel, its system
-tray and Plasma's notifications, checked from outside with kwin's own
-services, the clipboard's tools and the tray's D-Bus interfaces.
+"""Tovinex on KDE Plasma 5 or 6: kwin_wayland with plasmashell's panel, its
+system tray and Plasma's notifications, checked from outside with kwin's own
+services, the screen as kwin shows it, the clipboard's tools and the tray's
+D-Bus interfaces.
 
-    tovinex_kde.py --program P --site S --port N --screenshot K --faces DIR --artifacts DIR --platform xwayland|wayland
+    tovinex_kde.py --program P --site S --port N --faces DIR --artifacts DIR --platform xwayland|wayland
 
 Run it on a desktop of its own: scripts/with-kde.sh python3 tovinex_kde.py ...
-K is kwin_screenshot. The program runs on its own choice of platform (X11
-through Xwayland) or natively on Wayland: its icon and face in the panel's
-tray, its tooltip and menu as the tray reads them, its first notification as
-it reaches Plasma, the copy from the notification's default action and from
-the menu while another program's window has the keyboard, through Xwayland
-the minimise to the tray and the tray's click that shows the window again,
-and the exit question from the menu.
+The program runs on its own choice of platform (X11 through Xwayland) or
+natively on Wayland: its icon and face in the panel's tray, its tooltip and
+menu as the tray reads them, its first notification as it reaches Plasma, the
+copy from the notification's default action and from the menu while another
+program's window has the keyboard, through Xwayland the minimise to the tray
+and the tray's click that shows the window again, and the exit question from
+the menu.
 """
 
-import collections
 import json
 import os
 import subprocess
@@ -33,22 +33,35 @@ from wayland_e2e import TrayItem, expect_copied, hold_clipboard
 
 SCREEN = (1024, 768)
 # The rows of the panel at the screen's foot that the tray's icons take, in
-# its right half, where the tray sits left of the clock.
-TRAY = (SCREEN[0] // 2, 728, SCREEN[0] // 2, 40)
-GROUND_TOLERANCE = 24  # how far a pixel of the panel's ground may be off its row's colour
+# its right half, where the tray sits left of the clock, with a row of the
+# panel's bare ground above them: inside Plasma 5's panel, the screen's width
+# from row 724 down, and inside Plasma 6's, which floats 8 pixels off the
+# screen's edges, rows 720 to 759.
+TRAY = (SCREEN[0] // 2, 726, SCREEN[0] // 2 - 16, 32)
+GROUND_TOLERANCE = 24  # how far a pixel of the panel's ground may be off the bare ground above it
 
 
 class Screen:
-    def __init__(self, tool, artifacts):
-        self.tool = tool
+    """kwin's screen, as the X server it shows its output on has it
+    (scripts/with-kde.sh)."""
+
+    def __init__(self, artifacts):
+        self.display = "DISPLAY=" + os.environ["TOVINEX_KDE_SCREEN"]
         self.artifacts = artifacts
 
-    def grab(self, area):
-        return wayland_e2e.grab(self.tool, area)
+    def read(self, area, *output, check=True):
+        """ImageMagick's import of the screen, or of an area (x, y, width,
+        height) of it."""
+        crop = ["-crop", "%dx%d+%d+%d" % (area[2], area[3], area[0], area[1]), "+repage"] if area else []
+        return run("env", self.display, "import", "-window", "root", *crop, *output, check=check)
 
-    def save(self, name, area=None, scale=1):
-        geometry = ["-g", "%d,%d %dx%d" % area] if area else []
-        run(self.tool, *geometry, "-s", str(scale), os.path.join(self.artifacts, name))
+    def grab(self, area):
+        """The pixels in area, as RGB bytes."""
+        return self.read(area, "-depth", "8", "rgb:-").stdout
+
+    def save(self, name, area=None, scale=1, check=True):
+        zoom = ["-filter", "point", "-resize", "%d%%" % (scale * 100)] if scale > 1 else []
+        self.read(area, *zoom, os.path.join(self.artifacts, name), check=check)
 
 
 class Program(wayland_e2e.Program):
@@ -79,12 +92,17 @@ class Program(wayland_e2e.Program):
         windows of that title, as its buttons would."""
         script = os.path.join(self.work, "windows.js")
         with open(script, "w") as file:
-            file.write("for (const window of workspace.clientList())\n"
+            # KWin 6 lists the windows with windowList, KWin 5 with clientList.
+            file.write("for (const window of (workspace.windowList || workspace.clientList).call(workspace))\n"
                        "  if (window.caption == %s) %s;\n" % (json.dumps(title), action))
         number = wayland_e2e.bus("call", "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "loadScript", "ss",
                                  script, "tovinex-windows")[0]
         try:
-            run("busctl", "--user", "call", "org.kde.KWin", "/%d" % number, "org.kde.kwin.Script", "run")
+            # KWin 6 serves the script at this path, KWin 5 at /number.
+            path = "/Scripting/Script%d" % number
+            if run("busctl", "--user", "call", "org.kde.KWin", path, "org.kde.kwin.Script", "run",
+                   check=False).returncode != 0:
+                run("busctl", "--user", "call", "org.kde.KWin", "/%d" % number, "org.kde.kwin.Script", "run")
         finally:
             run("busctl", "--user", "call", "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "unloadScript",
                 "s", "tovinex-windows")
@@ -92,14 +110,15 @@ class Program(wayland_e2e.Program):
     def icon(self):
         """Where the tray draws the program's icon: the leftmost thing drawn on
         the panel's ground in the tray's half, as the tray puts applications'
-        icons before its own and the clock."""
+        icons before its own and the clock. Each column's ground is its top
+        row's colour: Plasma 6's panel lets the wallpaper through, which
+        shades it along the row."""
         rgb = self.screen.grab(TRAY)
         width, height = TRAY[2], TRAY[3]
         pixels = [[rgb[(y * width + x) * 3:(y * width + x) * 3 + 3] for x in range(width)] for y in range(height)]
-        grounds = [collections.Counter(row).most_common(1)[0][0] for row in pixels]
 
         def drawn(x, y):
-            return max(abs(a - b) for a, b in zip(pixels[y][x], grounds[y])) > GROUND_TOLERANCE
+            return max(abs(a - b) for a, b in zip(pixels[y][x], pixels[0][x])) > GROUND_TOLERANCE
 
         columns = [x for x in range(width) if any(drawn(x, y) for y in range(height))]
         if not columns:
@@ -174,7 +193,7 @@ def give_focus(window):
 
 
 def check(options, processes, work, quote):
-    screen = Screen(options.screenshot, options.artifacts)
+    screen = Screen(options.artifacts)
     notifications = Notifications(processes, work)
     natively = options.platform == "wayland"
     program = Program(options, processes, work, "wayland" if natively else None, screen)
@@ -236,13 +255,9 @@ def check(options, processes, work, quote):
 
 
 def main():
-    def add_arguments(parser):
-        parser.add_argument("--screenshot", required=True)
-        parser.add_argument("--platform", choices=["xwayland", "wayland"], required=True)
-
-    return wayland_e2e.main(__doc__.split("\n\n")[0], check,
-                            lambda options, path: run(options.screenshot, path, check=False), "tovinex-kde-",
-                            add_arguments)
+    return wayland_e2e.main(
+        __doc__.split("\n\n")[0], check, lambda options, path: Screen(options.artifacts).save(path, check=False),
+        "tovinex-kde-", lambda parser: parser.add_argument("--platform", choices=["xwayland", "wayland"], required=True))
 
 
 if __name__ == "__main__":
