@@ -135,10 +135,17 @@ def check_stopped_compositor(probe):
             if time.monotonic() > deadline:
                 raise Failed("the compositor did not stop")
             time.sleep(0.01)
-        probe.expect("copy четыре", "REFUSED Cannot open clipboard", seconds=10)
+        try:
+            probe.expect("copy четыре", "REFUSED Cannot open clipboard", seconds=10)
+        except Failed as failure:
+            # Something else may have let it go on: then the fault is not the probe's.
+            raise Failed("%s, with the compositor %s" % (failure, "stopped" if stopped(pid) else "going on again"))
         probe.expect("ping", "PONG")
     finally:
-        os.kill(pid, signal.SIGCONT)
+        try:
+            os.kill(pid, signal.SIGCONT)
+        except ProcessLookupError:
+            raise Failed("the compositor was ended while it was stopped, by something other than this check")
     # What was refused is not offered once the compositor has read its news.
     probe.expect("ping", "PONG")
     for _ in range(5):
