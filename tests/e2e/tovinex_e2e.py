@@ -188,6 +188,12 @@ def second_start(program, environment, work, ini, settings_window,
     with its own settings, runs beside it (window_of(pid) finds its settings
     window) until it is stopped. What happened, for the log."""
     requests = site_requests(work)
+    # Built with the sanitizers, a start that ends before its event loop runs
+    # leaves proxies of Qt's Wayland plugin behind, which tests/lsan.supp names
+    # by that library: the slow unwinder traces them there through
+    # libwayland-client, which the fast one cannot get past.
+    asan = [environment.get("ASAN_OPTIONS", ""), "fast_unwind_on_malloc=0"]
+    environment = dict(environment, ASAN_OPTIONS=":".join(filter(None, asan)))
     started = time.monotonic()
     second = subprocess.run([program], cwd=work, env=environment, capture_output=True, timeout=STEP)
     took = time.monotonic() - started
