@@ -17,9 +17,12 @@ exec_as_nobody() {
   # read: nobody keeps the one capability of reading and searching any file.
   setpriv --reuid=nobody --regid=nogroup --clear-groups test -r "$1" ||
     caps=(--inh-caps +dac_read_search --ambient-caps +dac_read_search)
-  # Debian's own python first: root's may live where nobody cannot read.
+  # Debian's own python first: root's may live where nobody cannot read. The
+  # sanitizers' options of a sanitized run reach the desktop's programs too.
+  local name kept=()
+  for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do [[ -v $name ]] && kept+=("$name=${!name}"); done
   exec setpriv --reuid=nobody --regid=nogroup --clear-groups "${caps[@]}" --reset-env \
-    env PATH=/usr/local/bin:/usr/bin:/bin "$@"
+    env PATH=/usr/local/bin:/usr/bin:/bin "${kept[@]}" "$@"
 }
 
 clean_up_on_exit() {
