@@ -106,9 +106,16 @@ class Wine:
         subprocess.run([*UNRANDOMIZED, "wineboot", "--init"], env=self.environment, capture_output=True,
                        timeout=WINE_START, check=True)
         # Windows-like fonts (Tahoma for "MS Shell Dlg"): Debian's fonts-wine,
-        # which this Wine finds only in the prefix's own Fonts folder.
+        # which this Wine finds only in the prefix's own Fonts folder, and
+        # DirectWrite, Qt's font engine, only where the registry names them.
+        fonts = os.path.join(self.prefix, "drive_c", "windows", "Fonts")
         for font in glob.glob(os.path.join(WINE_FONTS, "*")):
-            shutil.copy(font, os.path.join(self.prefix, "drive_c", "windows", "Fonts"))
+            shutil.copy(font, fonts)
+        registry = os.path.join(self.prefix, "fonts.reg")
+        with open(registry, "wb") as out:
+            subprocess.run([os.path.join(os.path.dirname(os.path.abspath(__file__)), "wine-fonts-reg.sh"), fonts],
+                           stdout=out, check=True)
+        self.run("regedit", "/S", registry)
 
     def start(self, command, output, debug=None):
         """debug: Wine's debug channels to add for this process."""
