@@ -85,6 +85,8 @@ REMOVAL_DONE = "Завершение работы мастера удалени�
 REMOVAL_DONE_TEXT = "Нажмите кнопку \"Готово\" для выхода из программы удаления."
 SPACE_REQUIRED = "Требуется на диске"
 RUNNING_QUESTION = "Tovinex запущен. Закройте его"
+# Where Windows keeps the user's choice of light or dark programs.
+PERSONALIZE = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize"
 # The state images of an installer's ticked components: ticked, and ticked for good.
 TICKED = (2, 5)
 # Wine's processes without address randomization, which now and then puts the
@@ -446,8 +448,11 @@ class ProgramRun:
         self.holder.wait(STEP)  # it lost the clipboard to the program
 
     def go(self):
+        # Windows 11 in dark mode, where Qt would draw its Fluent style in dark colours.
+        self.wine.run("winecfg", "-v", "win11")
+        self.wine.run("reg", "add", PERSONALIZE, "/v", "AppsUseLightTheme", "/t", "REG_DWORD", "/d", "0", "/f")
         self.program.start()
-        for step in (self.icon_docks, self.first_balloon_shows, self.taskbar_shows_the_title,
+        for step in (self.icon_docks, self.first_balloon_shows, self.taskbar_shows_the_title, self.dialog_stays_light,
                      self.balloon_click_copies, self.menu_command_copies, self.minimizing_hides_to_the_tray,
                      self.about_under_another_program, self.taskbar_close_asks, self.session_end_refused,
                      self.session_end_allowed, self.session_end_allowed_by_the_open_question,
@@ -477,6 +482,17 @@ class ProgramRun:
         if self.program.x11_taskbar() != [TITLE]:
             raise Failure("the program's windows an X11 taskbar lists: %r" % self.program.x11_taskbar())
         return "the taskbar button is %r, the settings window's title bar \"Tovinex\"" % TITLE
+
+    def dialog_stays_light(self):
+        window = self.program.named("Tovinex")
+        width, height, pixels = desktop.capture_steady(window)
+        # The median of the grey levels: the window's face, whatever its controls and text.
+        greys = sorted((pixels[i] + pixels[i + 1] + pixels[i + 2]) // 3 for i in range(0, len(pixels), 3))
+        face = greys[len(greys) // 2]
+        self.artifacts.screen("settings-dark-mode.png", window)
+        if face < 200:
+            raise Failure("the settings window's face is grey level %d in dark mode, not a dialog's light one" % face)
+        return "the settings window keeps its light face (grey level %d) in Windows 11's dark mode" % face
 
     def minimizing_hides_to_the_tray(self):
         self.program.on_taskbar_button("minimize")
