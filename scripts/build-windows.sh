@@ -2,6 +2,7 @@
 # Cross-builds Tovinex for Windows on Debian 13: installs what is missing,
 # builds the Windows toolchain once per machine (scripts/windows-toolchain.sh),
 # then builds and packages. Quiet and quick when everything is already there.
+# On Debian 12 it runs in the Debian 13 root (scripts/debian-root.sh).
 #   scripts/build-windows.sh [build-dir] [extra cmake arguments...]
 # Makes <build-dir>/portable/Tovinex/ (runs from any folder),
 # <build-dir>/Tovinex-<version>-win64.zip of it, the per-user installer
@@ -11,6 +12,9 @@
 # (scripts/windows-qt-source.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [[ $(. /etc/os-release && echo "$VERSION_CODENAME") == bookworm ]]; then
+  exec scripts/in-debian-root.sh "$(scripts/debian-root.sh trixie test)" scripts/build-windows.sh "$@"
+fi
 
 packages=(
   # build and packaging
