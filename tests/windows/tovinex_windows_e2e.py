@@ -85,6 +85,14 @@ REMOVAL_DONE = "Завершение работы мастера удалени�
 REMOVAL_DONE_TEXT = "Нажмите кнопку \"Готово\" для выхода из программы удаления."
 SPACE_REQUIRED = "Требуется на диске"
 RUNNING_QUESTION = "Tovinex запущен. Закройте его"
+# What a screen reader finds in the settings window through UI Automation:
+# each control by its type and the name it is read by.
+AUTOMATION_CONTROLS = [
+    "group Настройки", "text Периодичность проверки (в минутах)", "spinner Периодичность проверки (в минутах)",
+    "text Регулярное выражение", "edit Регулярное выражение", "check-box Запускать при старте системы",
+    "check-box Случайные цитаты", "button Восстановить умолчания", "button Вручную", "button OK",
+    "menu-item Файл", "menu-item ?",
+]
 # Where Windows keeps the user's choice of light or dark programs.
 PERSONALIZE = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize"
 # The state images of an installer's ticked components: ticked, and ticked for good.
@@ -453,6 +461,7 @@ class ProgramRun:
         self.wine.run("reg", "add", PERSONALIZE, "/v", "AppsUseLightTheme", "/t", "REG_DWORD", "/d", "0", "/f")
         self.program.start()
         for step in (self.icon_docks, self.first_balloon_shows, self.taskbar_shows_the_title, self.dialog_stays_light,
+                     self.automation_reads_the_settings_window,
                      self.balloon_click_copies, self.menu_command_copies, self.minimizing_hides_to_the_tray,
                      self.about_under_another_program, self.taskbar_close_asks, self.session_end_refused,
                      self.session_end_allowed, self.session_end_allowed_by_the_open_question,
@@ -493,6 +502,17 @@ class ProgramRun:
         if face < 200:
             raise Failure("the settings window's face is grey level %d in dark mode, not a dialog's light one" % face)
         return "the settings window keeps its light face (grey level %d) in Windows 11's dark mode" % face
+
+    def automation_reads_the_settings_window(self):
+        done = self.wine.run(self.options.side, "automation", "Tovinex")
+        if done.returncode != 0:
+            raise Failure("UI Automation read no settings window (code %d)" % done.returncode)
+        found = set(done.stdout.decode().splitlines())
+        missing = [control for control in AUTOMATION_CONTROLS if control not in found]
+        if missing:
+            raise Failure("UI Automation does not find %r in the settings window, only %r" % (missing, sorted(found)))
+        return "UI Automation finds the settings window's %d controls by their types and names" % len(
+            AUTOMATION_CONTROLS)
 
     def minimizing_hides_to_the_tray(self):
         self.program.on_taskbar_button("minimize")
