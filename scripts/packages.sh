@@ -56,8 +56,9 @@ if [[ $purpose == test ]]; then
   if [[ $release != bookworm ]]; then
     packages+=(
       # the Windows build, made on Debian 13 only: MinGW-w64 and what writes
-      # llhttp's C for its toolchain, its packaging, and Wine for its tests
-      g++-mingw-w64-x86-64-posix mingw-w64-tools nodejs node-typescript ts-node node-debug icoutils nsis zip
+      # llhttp's C for its toolchain, its packaging (git archives Tovinex's
+      # source beside it), and Wine for its tests
+      g++-mingw-w64-x86-64-posix mingw-w64-tools nodejs node-typescript ts-node node-debug icoutils nsis zip git
       wine wine64 fonts-wine
     )
   fi
