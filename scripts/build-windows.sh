@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds Tovinex for Windows on Debian 12: installs what is missing,
+# Cross-builds Tovinex for Windows on Debian 13: installs what is missing,
 # builds the Windows toolchain once per machine (scripts/windows-toolchain.sh),
 # then builds and packages. Quiet and quick when everything is already there.
+# On Debian 12 it runs in the Debian 13 root (scripts/debian-root.sh).
 #   scripts/build-windows.sh [build-dir] [extra cmake arguments...]
 # Makes <build-dir>/portable/Tovinex/ (runs from any folder),
 # <build-dir>/Tovinex-<version>-win64.zip of it, the per-user installer
@@ -11,10 +12,13 @@
 # (scripts/windows-qt-source.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [[ $(. /etc/os-release && echo "$VERSION_CODENAME") == bookworm ]]; then
+  exec scripts/in-debian-root.sh "$(scripts/debian-root.sh trixie test)" scripts/build-windows.sh "$@"
+fi
 
 packages=(
   # build and packaging
-  cmake ninja-build git node-llhttp librsvg2-bin icoutils imagemagick nsis zip python3
+  cmake ninja-build git librsvg2-bin icoutils imagemagick nsis zip python3
   # the tests under Wine
   wine wine64 xvfb xauth x11-utils openbox trayer xdotool xclip fonts-dejavu-core
   # Windows-like font metrics for the screenshots and the label-clipping checks
@@ -34,7 +38,7 @@ if [[ -f "$build/CMakeCache.txt" ]] && ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPAT
 fi
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DTOVINEX_QT_SOURCE="$qt_source" "$@" >/dev/null
+    -DTOVINEX_QT_SOURCE="$qt_source" -DLLHTTP_ROOT="$prefix/llhttp" "$@" >/dev/null
 elif (($#)) || ! grep -qxF "TOVINEX_QT_SOURCE:PATH=$qt_source" "$build/CMakeCache.txt"; then
   cmake "$build" -DTOVINEX_QT_SOURCE="$qt_source" "$@" >/dev/null
 fi

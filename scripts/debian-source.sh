@@ -13,9 +13,11 @@ apt_dir=$dir/apt
 mkdir -p "$apt_dir/lists/partial" "$apt_dir/sources.list.d"
 : >"$apt_dir/sources.list"
 for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+  # A pattern that matches nothing stands for itself.
+  [[ -f $f ]] || continue
   case $f in
     *.sources) sed -E 's/^Types:.*/Types: deb-src/' "$f" >"$apt_dir/sources.list.d/${f##*/}" ;;
-    *) if [[ -f $f ]]; then sed -nE 's/^deb[[:space:]]/deb-src /p' "$f" >>"$apt_dir/sources.list"; fi ;;
+    *) sed -nE 's/^deb[[:space:]]/deb-src /p' "$f" >>"$apt_dir/sources.list" ;;
   esac
 done
 apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"

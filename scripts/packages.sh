@@ -53,6 +53,15 @@ if [[ $purpose == test ]]; then
     # the Debian 13 root the suite also runs in, and the clean roots the package is installed into
     debootstrap
   )
+  if [[ $release != bookworm ]]; then
+    packages+=(
+      # the Windows build, made on Debian 13 only: MinGW-w64 and what writes
+      # llhttp's C for its toolchain, its packaging (git archives Tovinex's
+      # source beside it), and Wine for its tests
+      g++-mingw-w64-x86-64-posix mingw-w64-tools nodejs node-typescript ts-node node-debug icoutils nsis zip git
+      wine wine64 fonts-wine
+    )
+  fi
 elif [[ $purpose != demo ]]; then
   echo "packages: no purpose $purpose (demo or test)" >&2
   exit 2

@@ -4,8 +4,8 @@
 # every test under them; then cross-builds the Windows program and runs its
 # tests under Wine on a virtual desktop; then builds and runs every Linux test
 # again in a root of the other Debian release: Debian 13 on Debian 12, Debian
-# 12 elsewhere. The Windows program is built on Debian 12, whose Qt source
-# its toolchain is made from: in that root when this machine is not Debian 12.
+# 12 elsewhere. The Windows program is built on Debian 13, whose Qt and
+# llhttp sources its toolchain is made from: in that root on Debian 12.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 release=$(. /etc/os-release && echo "$VERSION_CODENAME")
@@ -24,11 +24,11 @@ trap 'kill $root_job 2>/dev/null || true' EXIT
 scripts/setup.sh build
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 600
 scripts/test-sanitized.sh build-sanitized
-if [[ $release == bookworm ]]; then
+if [[ $release != bookworm ]]; then
   scripts/test-windows.sh build
 fi
 wait $root_job || echo "test: making the $other root failed once: $(tail -n 3 "$root_log")" >&2
 scripts/test-in-debian-root.sh "$other"
-if [[ $release != bookworm ]]; then
-  scripts/in-debian-root.sh "$(scripts/debian-root.sh bookworm test)" scripts/test-windows.sh build-bookworm
+if [[ $release == bookworm ]]; then
+  scripts/test-windows.sh build-trixie
 fi

@@ -50,9 +50,10 @@ General Public License version 3. This archive is their corresponding source:
   debian/patches/series their order, .pc/applied-patches those applied.
   $(basename "$top"/*.dsc) names the files it came from and their checksums.
 - windows-toolchain.sh: the recipe that configured, built and installed it
-  with MinGW-w64 on Debian 12 (it also builds GoogleTest, for Tovinex's tests
-  only). It writes the CMake toolchain file it names and fetches this same
-  source with apt-get through debian-source.sh, beside it.
+  with MinGW-w64 on Debian 13 (it also builds GoogleTest, for Tovinex's tests
+  only, and generates the C of llhttp, which Tovinex.exe compiles in). It
+  writes the CMake toolchain file it names and fetches this same source with
+  apt-get through debian-source.sh, beside it.
 
 Qt was configured with these options, \$src being the unpacked tree, \$prefix
 the folder it installs into and \$work a scratch folder:
@@ -66,11 +67,11 @@ these lines (they tell CMake to build for 64-bit Windows with MinGW-w64):
 $toolchain
 
 and then built and installed with "cmake --build" and "cmake --install".
-The tools were those of Debian 12, as installed when this archive was made:
+The tools were those of Debian 13, as installed when this archive was made:
 
 $(versions cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev qt6-base-dev-tools)
 
-To build it again, with or without changes of your own: on Debian 12,
+To build it again, with or without changes of your own: on Debian 13,
 install the packages the recipe names, write the toolchain file above, then
 run the configure command above on this tree (or run the recipe, which
 fetches the tree itself and writes the toolchain file), build and install. The DLLs the build installs in bin/ and in the folders of plugins/

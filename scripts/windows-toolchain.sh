@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds, once per machine, what cross-building Tovinex for Windows needs and
-# Debian does not ship: Qt for Windows from Debian's own qt6-base source (the
-# version of the Linux build, whose moc, rcc and uic serve as host tools) and
-# GoogleTest for Windows from the sources of Debian's googletest package.
+# Debian does not ship, on Debian 13: Qt for Windows from Debian's own
+# qt6-base source (the version of the Linux build, whose moc, rcc and uic
+# serve as host tools), GoogleTest for Windows from the sources of Debian's
+# googletest package, and llhttp's C parser from the source that Debian's
+# libllhttp-dev is built from.
 # The result lives in a cache outside the build trees, named after a hash of
-# this recipe, the script that fetches Qt's source and the Qt version, so a
+# this recipe, the script that fetches the sources and their versions, so a
 # changed recipe builds a new one.
 # Prints the toolchain's prefix; quiet when it is already there.
 #   scripts/windows-toolchain.sh
@@ -16,11 +18,14 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake ninja-build perl dpkg-dev xz-utils qt6-base-dev qt6-base-dev-tools googletest
   g++-mingw-w64-x86-64-posix mingw-w64-tools
+  # llhttp's C parser is generated from its TypeScript
+  libllhttp-dev nodejs node-typescript ts-node node-debug
 )
 scripts/install-missing.sh windows-toolchain "${packages[@]}"
 
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
-key=$( (cat "$recipe" scripts/debian-source.sh && echo "$qt_version") | sha256sum | cut -c1-16)
+read -r llhttp_package llhttp_version < <(dpkg-query -W -f='${source:Package} ${source:Version}\n' libllhttp-dev)
+key=$( (cat "$recipe" scripts/debian-source.sh && echo "$qt_version $llhttp_package $llhttp_version") | sha256sum | cut -c1-16)
 cache=${TOVINEX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tovinex}
 prefix=$cache/windows-toolchain-$key
 mkdir -p "$cache"
@@ -38,11 +43,14 @@ rm -rf "$work" "$prefix"
 mkdir -p "$work" "$prefix"
 log=$work/build.log
 : >"$log"
-echo "windows-toolchain: building Qt $qt_version and GoogleTest for Windows into $prefix (several minutes; log: $log)" >&2
+echo "windows-toolchain: building Qt $qt_version, GoogleTest and llhttp for Windows into $prefix (several minutes; log: $log)" >&2
 trap 'echo "windows-toolchain: failed; the end of $log:" >&2; tail -n 40 "$log" >&2' ERR
 
 # Fetched with a private apt configuration; the machine's own stays as it is.
 src=$(scripts/debian-source.sh qt6-base "$qt_version" "$work" 2>>"$log")
+# llhttp comes inside node-undici's source, beside the llparse that writes its C.
+mkdir "$work/llhttp"
+undici=$(scripts/debian-source.sh "$llhttp_package" "$llhttp_version" "$work/llhttp" 2>>"$log")
 
 cat >"$prefix/mingw-w64-x86_64.cmake" <<'EOF'
 set(CMAKE_SYSTEM_NAME Windows)
@@ -57,9 +65,28 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 EOF
 
+{
+  # llhttp's C, as Debian's build of libllhttp-dev generates it, where
+  # third_party/llhttp finds C sources (-DLLHTTP_ROOT): in the folders of
+  # Debian 12's node-llhttp, which held them, with the copyright file that
+  # Debian's llhttp packages carry. Transpiled only: the type checks need
+  # type packages that the generated C does not depend on.
+  mkdir "$undici/node_modules"
+  for module in llparse/api llparse-frontend/frontend llparse-builder/builder; do
+    mkdir "$undici/node_modules/${module%/*}"
+    echo "{\"main\": \"../../${module%/*}/src/${module#*/}.ts\"}" >"$undici/node_modules/${module%/*}/package.json"
+  done
+  ln -s ../binary-search "$undici/node_modules/binary-search"
+  (cd "$undici/llhttp" && TS_NODE_TRANSPILE_ONLY=true ts-node bin/generate.ts)
+  llhttp=$prefix/llhttp/usr/share
+  install -D -m 644 -t "$llhttp/llhttp" "$undici/llhttp/build/c/llhttp.c" "$undici"/llhttp/src/native/{api,http}.c
+  install -D -m 644 -t "$llhttp/include/llhttp" "$undici/llhttp/build/llhttp.h"
+  install -D -m 644 "$undici/debian/copyright" "$llhttp/doc/node-llhttp/copyright"
+} >>"$log" 2>&1
+
 # Only what Tovinex and its tests use; every third-party library bundled, as
 # none of Debian's is built for Windows. The Debian tarball lacks wintab.h,
-# and 6.4's Windows platform plugin does not build without OpenGL.
+# and Qt's Windows platform plugin does not build without OpenGL.
 {
   cmake -S "$src" -B "$work/qtbase" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$prefix/mingw-w64-x86_64.cmake" \

@@ -4,6 +4,7 @@
 #include "ApplicationWindow.h"
 #include "CoolTrayIconImages.h"
 #include "CursorBlinkTimeout.h"
+#include "DialogLook.h"
 #include "RunningCopy.h"
 #include "Settings.h"
 #include "TApplication.h"
@@ -14,6 +15,7 @@
 int main(int argc, char* argv[]) {
   tovinex::ChooseWindowSystem();
   tovinex::TApplication Application(argc, argv);
+  tovinex::UseDialogLook(Application);
   Application.SetTitle(QStringLiteral("Kvotarium копипастер"));
   // Names the installed desktop entry, whose icon and name the desktop shows.
   Application.setDesktopFileName(QStringLiteral(TOVINEX_APP_ID));

@@ -146,8 +146,7 @@ def debian_copyright(options):
 # it is built into and the condition on the built Qt's features (and the
 # plugins shipped) under which the Windows build compiles it in; or, as a
 # string, why it is never in what the program ships. An Id not here stops the
-# build, so that a newer Qt's attributions are looked at. Khronos' Vulkan API
-# registry stands under the file it covers, vk.xml.
+# build, so that a newer Qt's attributions are looked at.
 ALWAYS = lambda features, plugins: True
 QT_ATTRIBUTIONS = {
     "zlib": ("Qt6Core.dll", lambda f, p: not f["system_zlib"]),
@@ -163,6 +162,7 @@ QT_ATTRIBUTIONS = {
     "rfc6234": ("Qt6Core.dll", ALWAYS),
     "siphash": ("Qt6Core.dll", ALWAYS),
     "easing": ("Qt6Core.dll", lambda f, p: f["easingcurve"]),
+    "tika-mimetypes": ("Qt6Core.dll", lambda f, p: f["mimetype_database"]),
     "tinycbor": ("Qt6Core.dll", lambda f, p: f["cborstreamreader"] or f["cborstreamwriter"]),
     "unicode-character-database": ("Qt6Core.dll", ALWAYS),
     "unicode-cldr": ("Qt6Core.dll", ALWAYS),
@@ -174,7 +174,7 @@ QT_ATTRIBUTIONS = {
     "libpng": ("Qt6Gui.dll", lambda f, p: f["png"] and not f["system_png"]),
     "libjpeg": ("imageformats/qjpeg.dll", lambda f, p: f["jpeg"] and not f["system_jpeg"] and "QJpegPlugin" in p),
     "md4c": ("Qt6Gui.dll", lambda f, p: f["textmarkdownreader"] and not f["system_textmarkdownreader"]),
-    "icc-sRGB-color-profile": ("Qt6Gui.dll", ALWAYS),
+    "icc-srgb-color-profile": ("Qt6Gui.dll", ALWAYS),
     "grayraster": ("Qt6Gui.dll", ALWAYS),
     "smooth-scaling-algorithm": ("Qt6Gui.dll", ALWAYS),
     "xserverhelper": ("Qt6Gui.dll", ALWAYS),
@@ -182,10 +182,12 @@ QT_ATTRIBUTIONS = {
     "aglfn": ("Qt6Gui.dll", ALWAYS),
     "opengl-headers": ("Qt6Gui.dll", lambda f, p: f["opengl"]),
     "opengl-es2-headers": ("Qt6Gui.dll", lambda f, p: f["opengl"]),
-    "vk.xml": ("Qt6Gui.dll", lambda f, p: f["vulkan"]),
-    "VulkanMemoryAllocator": ("Qt6Gui.dll", lambda f, p: f["vulkan"]),
+    "vulkan-xml-spec": ("Qt6Gui.dll", lambda f, p: f["vulkan"]),
+    "vulkanmemoryallocator": ("Qt6Gui.dll", lambda f, p: f["vulkan"]),
+    "d3d12memoryallocator": ("Qt6Gui.dll", ALWAYS),
+    "rhi-miniengine-d3d12-mipmap": ("Qt6Gui.dll", ALWAYS),
     "libpsl": ("Qt6Network.dll", lambda f, p: f["topleveldomain"]),
-    "psl": ("Qt6Network.dll", lambda f, p: f["topleveldomain"] and f["publicsuffix_qt"]),
+    "psl-data": ("Qt6Network.dll", lambda f, p: f["topleveldomain"] and f["publicsuffix_qt"]),
     "forkfd": "Unix only",
     "qeventdispatcher_cf": "macOS only",
     "cocoa-platform-plugin": "macOS only",
@@ -193,7 +195,6 @@ QT_ATTRIBUTIONS = {
     "xcb-xinput": "the X11 platform plugin",
     "android-native-style": "Android only",
     "android-gradle-wrapper": "Android only",
-    "vera_font": "WebAssembly only",
     "dejayvu": "WebAssembly only",
     "libdbus-1-headers": "Qt D-Bus, not shipped",
     "valgrind": "Qt Test, not shipped",
@@ -232,24 +233,19 @@ def qt_attributions(tree):
     return found
 
 
-def attribution_key(entry):
-    """The entry's key in QT_ATTRIBUTIONS."""
-    return entry["Path"] if entry.get("Path") == "vk.xml" else entry["Id"]
-
-
 def bundled_in_qt(tree, features, plugins):
     """The attributions compiled into what the program ships: (DLL, folder,
     entry) in the order of QT_ATTRIBUTIONS."""
     chosen = []
     for folder, entry in qt_attributions(tree):
-        rule = QT_ATTRIBUTIONS.get(attribution_key(entry))
+        rule = QT_ATTRIBUTIONS.get(entry["Id"])
         if rule is None:
             raise Failure("%s/qt_attribution.json names %s, which the notices do not know: say in %s whether "
                           "the Windows build ships it" % (folder, entry["Id"], os.path.basename(__file__)))
         if not isinstance(rule, str) and rule[1](features, plugins):
             chosen.append((rule[0], folder, entry))
     order = list(QT_ATTRIBUTIONS)
-    return sorted(chosen, key=lambda item: order.index(attribution_key(item[2])))
+    return sorted(chosen, key=lambda item: order.index(item[2]["Id"]))
 
 
 def read_text(path):
@@ -348,8 +344,10 @@ def windows_notices(options):
         index.append("%s%s: %s" % (indent, title, listed or covers))
 
     add("llhttp", "Tovinex.exe",
-        "Compiled into Tovinex.exe from the C sources of Debian's node-llhttp package. Its copyright and\n"
-        "licence, as the package's copyright file gives them:\n\n" + dep5_text(options.llhttp, LLHTTP_FILES))
+        "Compiled into Tovinex.exe from the C sources that the Debian source of Debian's llhttp packages\n"
+        "generates with llparse, which it holds beside llhttp (Tovinex's scripts/windows-toolchain.sh\n"
+        "does so as Debian's build does). Its copyright and licence, as that source's copyright file\n"
+        "gives them:\n\n" + dep5_text(options.llhttp, LLHTTP_FILES))
 
     dsc = glob.glob(os.path.join(os.path.dirname(tree), "qt6-base_*.dsc"))
     if len(dsc) != 1:
@@ -364,7 +362,7 @@ def windows_notices(options):
         "The corresponding source of these DLLs is %s, published with this\n"
         "package: Debian's source package qt6-base %s with Debian's patches applied, the recipe\n"
         "that built it with MinGW-w64 (Tovinex's scripts/windows-toolchain.sh) and its configure\n"
-        "options, and, in its BUILDING.txt, how to build it again: on Debian 12, run that recipe, or the\n"
+        "options, and, in its BUILDING.txt, how to build it again: on Debian 13, run that recipe, or the\n"
         "configure command BUILDING.txt gives on the unpacked tree, then build and install. Qt is loaded\n"
         "from these DLLs, so those a build installs, changed or not, can take the place of the ones of the\n"
         "same names here.\n\n%s"

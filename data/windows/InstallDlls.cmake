@@ -5,17 +5,20 @@
 set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 
 # Windows names are matched without regard to case, and CMake looks for them
-# in lower case: the folders are seen through links named so.
+# in lower case up to 3.30 and as the importer names them from 3.31: the
+# folders are seen through links named both ways.
 file(REMOVE_RECURSE ${lookup})
 file(MAKE_DIRECTORY ${lookup})
 foreach(dir IN LISTS dll_dirs)
   file(GLOB files ${dir}/*.dll ${dir}/*.a)
   foreach(file IN LISTS files)
     get_filename_component(name ${file} NAME)
-    string(TOLOWER ${name} name)
-    if(NOT EXISTS ${lookup}/${name})
-      file(CREATE_LINK ${file} ${lookup}/${name} SYMBOLIC)
-    endif()
+    string(TOLOWER ${name} lower)
+    foreach(link IN ITEMS ${name} ${lower})
+      if(NOT EXISTS ${lookup}/${link})
+        file(CREATE_LINK ${file} ${lookup}/${link} SYMBOLIC)
+      endif()
+    endforeach()
   endforeach()
 endforeach()
 

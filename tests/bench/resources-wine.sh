@@ -37,7 +37,11 @@ if [[ ${1:-} != --on-desktop ]]; then
   export TOVINEX_BENCH_BASE
   cd "$(dirname "$self")/../.."
   cmake --build "$build" --target tray_floor fair_floor --parallel 6 >/dev/null
-  exec unshare --net --map-root-user bash -c 'ip link set lo up && exec "$@"' - \
+  # Root needs no user namespace for a network one, and in the Debian 13 root,
+  # where the Windows build lives, a chrooted process may make none.
+  as_root=(--map-root-user)
+  ((EUID)) || as_root=()
+  exec unshare --net "${as_root[@]}" bash -c 'ip link set lo up && exec "$@"' - \
     scripts/with-desktop.sh "$self" --on-desktop "$build" "$site" "$port"
 fi
 

@@ -226,7 +226,10 @@ void SpinEditTest::menuCommandDoesNotClamp() {
   QTest::mouseMove(menuBar_, menuTitle);
   QTest::mouseClick(menuBar_, Qt::LeftButton, {}, menuTitle);
   QTRY_VERIFY(menu_->isVisible());
-  QTest::mouseClick(menu_, Qt::LeftButton, {}, menu_->actionGeometry(command_).center());
+  // The pointer then travels down the menu to the item, as a hand's does.
+  const QPoint item = menu_->actionGeometry(command_).center();
+  for (int step = 0; step <= 8; ++step) QTest::mouseMove(menu_, QPoint(item.x(), item.y() * step / 8));
+  QTest::mouseClick(menu_, Qt::LeftButton, {}, item);
   QTRY_COMPARE(triggered.count(), 1);
   QTRY_VERIFY(!menu_->isVisible());
   QCOMPARE(Shown(), QStringLiteral("45"));

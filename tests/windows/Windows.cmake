@@ -87,7 +87,7 @@ target_link_libraries(fair_floor PRIVATE Qt6::Widgets Qt6::Network tovinex_optio
 # the sample site on loopback, and the site built for Linux.
 # Static, so that it runs in any prefix without the MinGW DLLs.
 add_executable(windows_side ${windows}/WindowsSide.cpp)
-target_link_libraries(windows_side PRIVATE tovinex_options version shell32)
+target_link_libraries(windows_side PRIVATE tovinex_options version shell32 ole32 oleaut32 uiautomationcore uuid)
 target_link_options(windows_side PRIVATE -static)
 set(TOVINEX_SAMPLE_SITE "" CACHE FILEPATH "The sample site built for Linux, for the Windows build's end-to-end test")
 set(on_desktop ${PROJECT_SOURCE_DIR}/scripts/with-desktop.sh python3 -B ${windows}/tovinex_windows_e2e.py)

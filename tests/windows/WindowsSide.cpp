@@ -30,10 +30,15 @@
 //                                until it is closed
 //   windows_side start-minimized EXE  starts EXE as a shortcut set to run
 //                                minimised does, and returns its exit code
+//   windows_side automation TITLE  prints, one a line, "<control type>
+//                                <name>" (in UTF-8) of every element UI
+//                                Automation finds in the window titled
+//                                TITLE, as a screen reader asks for them
 #include <windows.h>
-// After windows.h, which it needs.
+// After windows.h, which they need.
 #include <commctrl.h>
 #include <shellapi.h>
+#include <uiautomation.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -277,6 +282,64 @@ int StartMinimized(const std::wstring& program) {
   return static_cast<int>(code);
 }
 
+// UI Automation's name of each control type a dialog holds.
+std::string ControlTypeName(CONTROLTYPEID type) {
+  switch (type) {
+    case UIA_ButtonControlTypeId:
+      return "button";
+    case UIA_CheckBoxControlTypeId:
+      return "check-box";
+    case UIA_EditControlTypeId:
+      return "edit";
+    case UIA_GroupControlTypeId:
+      return "group";
+    case UIA_MenuBarControlTypeId:
+      return "menu-bar";
+    case UIA_MenuItemControlTypeId:
+      return "menu-item";
+    case UIA_SpinnerControlTypeId:
+      return "spinner";
+    case UIA_TextControlTypeId:
+      return "text";
+    default:
+      return std::to_string(type);
+  }
+}
+
+// Through FindAll: Wine 10's UI Automation walks no tree.
+int PrintAutomation(const wchar_t* title) {
+  HWND window = FindWindowW(nullptr, title);
+  if (!window) return 2;
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  IUIAutomation* automation = nullptr;
+  IUIAutomationElement* root = nullptr;
+  IUIAutomationCondition* all = nullptr;
+  IUIAutomationElementArray* found = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_CUIAutomation, nullptr, CLSCTX_INPROC_SERVER, IID_IUIAutomation,
+                              reinterpret_cast<void**>(&automation))) ||
+      FAILED(automation->ElementFromHandle(window, &root)) || FAILED(automation->CreateTrueCondition(&all)) ||
+      FAILED(root->FindAll(TreeScope_Descendants, all, &found)) || !found)
+    return 3;
+  int count = 0;
+  found->get_Length(&count);
+  for (int i = 0; i < count; ++i) {
+    IUIAutomationElement* element = nullptr;
+    if (FAILED(found->GetElement(i, &element))) return 3;
+    BSTR name = nullptr;
+    CONTROLTYPEID type = 0;
+    element->get_CurrentName(&name);
+    element->get_CurrentControlType(&type);
+    std::printf("%s %s\n", ControlTypeName(type).c_str(), name ? Utf8(name).c_str() : "");
+    SysFreeString(name);
+    element->Release();
+  }
+  found->Release();
+  all->Release();
+  root->Release();
+  automation->Release();
+  return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -295,9 +358,11 @@ int main() {
   if (command == L"taskbar" && argc == 4) return OnTaskbarButton(argv[2], argv[3]);
   if (command == L"window" && argc == 3) return ShowWindowUntilClosed(argv[2]);
   if (command == L"start-minimized" && argc == 3) return StartMinimized(argv[2]);
+  if (command == L"automation" && argc == 3) return PrintAutomation(argv[2]);
   std::fprintf(
       stderr,
       "usage: windows_side clipboard | balloon-click | context-menu X Y | version FILE | texts TITLE |\n"
-      "       windows | taskbar FILE minimize|close|activate | window TITLE | start-minimized EXE\n");
+      "       windows | taskbar FILE minimize|close|activate | window TITLE | start-minimized EXE |\n"
+      "       automation TITLE\n");
   return 1;
 }

@@ -85,6 +85,16 @@ REMOVAL_DONE = "Завершение работы мастера удалени�
 REMOVAL_DONE_TEXT = "Нажмите кнопку \"Готово\" для выхода из программы удаления."
 SPACE_REQUIRED = "Требуется на диске"
 RUNNING_QUESTION = "Tovinex запущен. Закройте его"
+# What a screen reader finds in the settings window through UI Automation:
+# each control by its type and the name it is read by.
+AUTOMATION_CONTROLS = [
+    "group Настройки", "text Периодичность проверки (в минутах)", "spinner Периодичность проверки (в минутах)",
+    "text Регулярное выражение", "edit Регулярное выражение", "check-box Запускать при старте системы",
+    "check-box Случайные цитаты", "button Восстановить умолчания", "button Вручную", "button OK",
+    "menu-item Файл", "menu-item ?",
+]
+# Where Windows keeps the user's choice of light or dark programs.
+PERSONALIZE = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize"
 # The state images of an installer's ticked components: ticked, and ticked for good.
 TICKED = (2, 5)
 # Wine's processes without address randomization, which now and then puts the
@@ -106,9 +116,16 @@ class Wine:
         subprocess.run([*UNRANDOMIZED, "wineboot", "--init"], env=self.environment, capture_output=True,
                        timeout=WINE_START, check=True)
         # Windows-like fonts (Tahoma for "MS Shell Dlg"): Debian's fonts-wine,
-        # which this Wine finds only in the prefix's own Fonts folder.
+        # which this Wine finds only in the prefix's own Fonts folder, and
+        # DirectWrite, Qt's font engine, only where the registry names them.
+        fonts = os.path.join(self.prefix, "drive_c", "windows", "Fonts")
         for font in glob.glob(os.path.join(WINE_FONTS, "*")):
-            shutil.copy(font, os.path.join(self.prefix, "drive_c", "windows", "Fonts"))
+            shutil.copy(font, fonts)
+        registry = os.path.join(self.prefix, "fonts.reg")
+        with open(registry, "wb") as out:
+            subprocess.run([os.path.join(os.path.dirname(os.path.abspath(__file__)), "wine-fonts-reg.sh"), fonts],
+                           stdout=out, check=True)
+        self.run("regedit", "/S", registry)
 
     def start(self, command, output, debug=None):
         """debug: Wine's debug channels to add for this process."""
@@ -439,8 +456,12 @@ class ProgramRun:
         self.holder.wait(STEP)  # it lost the clipboard to the program
 
     def go(self):
+        # Windows 11 in dark mode, where Qt would draw its Fluent style in dark colours.
+        self.wine.run("winecfg", "-v", "win11")
+        self.wine.run("reg", "add", PERSONALIZE, "/v", "AppsUseLightTheme", "/t", "REG_DWORD", "/d", "0", "/f")
         self.program.start()
-        for step in (self.icon_docks, self.first_balloon_shows, self.taskbar_shows_the_title,
+        for step in (self.icon_docks, self.first_balloon_shows, self.taskbar_shows_the_title, self.dialog_stays_light,
+                     self.automation_reads_the_settings_window,
                      self.balloon_click_copies, self.menu_command_copies, self.minimizing_hides_to_the_tray,
                      self.about_under_another_program, self.taskbar_close_asks, self.session_end_refused,
                      self.session_end_allowed, self.session_end_allowed_by_the_open_question,
@@ -470,6 +491,28 @@ class ProgramRun:
         if self.program.x11_taskbar() != [TITLE]:
             raise Failure("the program's windows an X11 taskbar lists: %r" % self.program.x11_taskbar())
         return "the taskbar button is %r, the settings window's title bar \"Tovinex\"" % TITLE
+
+    def dialog_stays_light(self):
+        window = self.program.named("Tovinex")
+        width, height, pixels = desktop.capture_steady(window)
+        # The median of the grey levels: the window's face, whatever its controls and text.
+        greys = sorted((pixels[i] + pixels[i + 1] + pixels[i + 2]) // 3 for i in range(0, len(pixels), 3))
+        face = greys[len(greys) // 2]
+        self.artifacts.screen("settings-dark-mode.png", window)
+        if face < 200:
+            raise Failure("the settings window's face is grey level %d in dark mode, not a dialog's light one" % face)
+        return "the settings window keeps its light face (grey level %d) in Windows 11's dark mode" % face
+
+    def automation_reads_the_settings_window(self):
+        done = self.wine.run(self.options.side, "automation", "Tovinex")
+        if done.returncode != 0:
+            raise Failure("UI Automation read no settings window (code %d)" % done.returncode)
+        found = set(done.stdout.decode().splitlines())
+        missing = [control for control in AUTOMATION_CONTROLS if control not in found]
+        if missing:
+            raise Failure("UI Automation does not find %r in the settings window, only %r" % (missing, sorted(found)))
+        return "UI Automation finds the settings window's %d controls by their types and names" % len(
+            AUTOMATION_CONTROLS)
 
     def minimizing_hides_to_the_tray(self):
         self.program.on_taskbar_button("minimize")

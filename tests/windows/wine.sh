@@ -37,8 +37,12 @@ if [[ ! -f $prefix/.made ]]; then
       DISPLAY="" setarch -R wineboot --init >/dev/null 2>&1
       wineserver --wait
       # Windows-like fonts (Tahoma for "MS Shell Dlg"): Debian's fonts-wine,
-      # which this Wine finds only in the prefix's own Fonts folder.
+      # which this Wine finds only in the prefix's own Fonts folder, and
+      # DirectWrite, Qt's font engine, only where the registry names them.
       cp /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/"
+      "$(dirname "$0")/wine-fonts-reg.sh" "$prefix/drive_c/windows/Fonts" >"$prefix/fonts.reg"
+      DISPLAY="" setarch -R wine regedit /S "$prefix/fonts.reg" >/dev/null 2>&1
+      wineserver --wait
       touch "$prefix/.made"
     fi
   ) 9>"$prefix.lock"
