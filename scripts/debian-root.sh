@@ -2,8 +2,9 @@
 # Prints the path of a Debian root of a release with the packages of a
 # purpose installed, making it first when the cache has none. It is made with
 # debootstrap from the Debian archive that this machine's apt sources name,
-# and made afresh when its package list or this script changes; older roots
-# of the same release and purpose are removed then.
+# and made afresh when its package list or this script changes; of the older
+# roots of the same release and purpose, all but the newest go then (a run of
+# another version of the tree may still be using that one).
 #   scripts/debian-root.sh RELEASE PURPOSE
 # RELEASE: a codename (trixie, bookworm). PURPOSE: demo or test
 # (scripts/packages.sh), or base for nothing beyond the base system.
@@ -27,8 +28,8 @@ if [[ ! -x $root/usr/bin/apt-get ]]; then
   mirror=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' | awk -v r="$host_release" '$1 == r { print $2; exit }')
   [[ -n $mirror ]] || { echo "debian-root: the apt sources name no archive of $host_release" >&2; exit 1; }
   echo "debian-root: making a $release root for $purpose from $mirror" >&2
-  rm -rf "$cache/$name"-*
   work=$root.partial
+  rm -rf "$work"
   debootstrap --variant=minbase --include=debian-archive-keyring "$release" "$work" "$mirror" \
     >"$cache/$name.log" 2>&1 || { tail -n 30 "$cache/$name.log" >&2; exit 1; }
   # Nothing installed into the root starts a service.
@@ -40,5 +41,7 @@ if [[ ! -x $root/usr/bin/apt-get ]]; then
       "${packages[@]}" >>"$cache/$name.log" 2>&1 || { tail -n 30 "$cache/$name.log" >&2; exit 1; }
   fi
   mv "$work" "$root"
+  find "$cache" -maxdepth 1 -name "$name-*" ! -name '*.partial' ! -path "$root" -printf '%T@ %p\n' | sort -rn |
+    tail -n +2 | cut -d' ' -f2- | xargs -r rm -rf
 fi
 echo "$root"
