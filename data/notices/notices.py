@@ -146,7 +146,8 @@ def debian_copyright(options):
 # it is built into and the condition on the built Qt's features (and the
 # plugins shipped) under which the Windows build compiles it in; or, as a
 # string, why it is never in what the program ships. An Id not here stops the
-# build, so that a newer Qt's attributions are looked at.
+# build, so that a newer Qt's attributions are looked at. Khronos' Vulkan API
+# registry stands under the file it covers, vk.xml.
 ALWAYS = lambda features, plugins: True
 QT_ATTRIBUTIONS = {
     "zlib": ("Qt6Core.dll", lambda f, p: not f["system_zlib"]),
@@ -182,7 +183,7 @@ QT_ATTRIBUTIONS = {
     "aglfn": ("Qt6Gui.dll", ALWAYS),
     "opengl-headers": ("Qt6Gui.dll", lambda f, p: f["opengl"]),
     "opengl-es2-headers": ("Qt6Gui.dll", lambda f, p: f["opengl"]),
-    "vulkan-xml-spec": ("Qt6Gui.dll", lambda f, p: f["vulkan"]),
+    "vk.xml": ("Qt6Gui.dll", lambda f, p: f["vulkan"]),
     "vulkanmemoryallocator": ("Qt6Gui.dll", lambda f, p: f["vulkan"]),
     "d3d12memoryallocator": ("Qt6Gui.dll", ALWAYS),
     "rhi-miniengine-d3d12-mipmap": ("Qt6Gui.dll", ALWAYS),
@@ -233,19 +234,24 @@ def qt_attributions(tree):
     return found
 
 
+def attribution_key(entry):
+    """The entry's key in QT_ATTRIBUTIONS."""
+    return "vk.xml" if entry.get("Files") == "vk.xml" else entry["Id"]
+
+
 def bundled_in_qt(tree, features, plugins):
     """The attributions compiled into what the program ships: (DLL, folder,
     entry) in the order of QT_ATTRIBUTIONS."""
     chosen = []
     for folder, entry in qt_attributions(tree):
-        rule = QT_ATTRIBUTIONS.get(entry["Id"])
+        rule = QT_ATTRIBUTIONS.get(attribution_key(entry))
         if rule is None:
             raise Failure("%s/qt_attribution.json names %s, which the notices do not know: say in %s whether "
                           "the Windows build ships it" % (folder, entry["Id"], os.path.basename(__file__)))
         if not isinstance(rule, str) and rule[1](features, plugins):
             chosen.append((rule[0], folder, entry))
     order = list(QT_ATTRIBUTIONS)
-    return sorted(chosen, key=lambda item: order.index(item[2]["Id"]))
+    return sorted(chosen, key=lambda item: order.index(attribution_key(item[2])))
 
 
 def read_text(path):
