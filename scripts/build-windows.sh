@@ -16,14 +16,7 @@ if [[ $(. /etc/os-release && echo "$VERSION_CODENAME") == bookworm ]]; then
   exec scripts/in-debian-root.sh "$(scripts/debian-root.sh trixie test)" scripts/build-windows.sh "$@"
 fi
 
-packages=(
-  # build and packaging
-  cmake ninja-build git librsvg2-bin icoutils imagemagick nsis zip python3
-  # the tests under Wine
-  wine wine64 xvfb xauth x11-utils openbox trayer xdotool xclip fonts-dejavu-core
-  # Windows-like font metrics for the screenshots and the label-clipping checks
-  fonts-wine
-)
+mapfile -t packages < <(scripts/packages.sh windows)
 scripts/install-missing.sh build-windows "${packages[@]}"
 
 prefix=$(scripts/windows-toolchain.sh)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Prints, one a line, the Debian packages Tovinex needs for a purpose on a
 # release: `demo` builds the program and shows it on a virtual desktop,
-# `test` passes every test. The release is this machine's, or
-# TOVINEX_DEBIAN_RELEASE's (a codename); one later than Debian 13 takes
-# Debian 13's names.
-#   scripts/packages.sh demo|test
+# `windows` cross-builds the Windows program, packages it and tests it under
+# Wine (on Debian 13, where it is made), `test` passes every test. The
+# release is this machine's, or TOVINEX_DEBIAN_RELEASE's (a codename); one
+# later than Debian 13 takes Debian 13's names.
+#   scripts/packages.sh demo|windows|test
 set -euo pipefail
 purpose=$1
 release=${TOVINEX_DEBIAN_RELEASE:-$(. /etc/os-release && echo "${VERSION_CODENAME:-}")}
@@ -18,6 +19,23 @@ else
   llhttp=libllhttp-dev
   svg_plugins=qt6-svg-plugins
   kde_qt_wayland=qt6-wayland
+fi
+
+windows=(
+  # the toolchain, as its recipe (scripts/windows-toolchain.sh, which a cache
+  # is keyed on) installs them: Qt for Windows from Debian's source, built
+  # with Debian's own Qt tools and MinGW-w64, and llhttp's C parser,
+  # generated from its TypeScript
+  cmake ninja-build perl dpkg-dev xz-utils qt6-base-dev qt6-base-dev-tools googletest
+  g++-mingw-w64-x86-64-posix mingw-w64-tools libllhttp-dev nodejs node-typescript ts-node node-debug
+  # the build and its packages (git archives Tovinex's committed source)
+  git librsvg2-bin icoutils imagemagick nsis zip python3
+  # the tests under Wine, on a virtual desktop, with Windows-like font metrics
+  wine wine64 xvfb xauth x11-utils openbox trayer xdotool xclip fonts-dejavu-core fonts-wine
+)
+if [[ $purpose == windows ]]; then
+  printf '%s\n' "${windows[@]}" | sort -u
+  exit 0
 fi
 
 packages=(
@@ -53,17 +71,10 @@ if [[ $purpose == test ]]; then
     # the Debian 13 root the suite also runs in, and the clean roots the package is installed into
     debootstrap
   )
-  if [[ $release != bookworm ]]; then
-    packages+=(
-      # the Windows build, made on Debian 13 only: MinGW-w64 and what writes
-      # llhttp's C for its toolchain, its packaging (git archives Tovinex's
-      # source beside it), and Wine for its tests
-      g++-mingw-w64-x86-64-posix mingw-w64-tools nodejs node-typescript ts-node node-debug icoutils nsis zip git
-      wine wine64 fonts-wine
-    )
-  fi
+  # the Windows build, made on Debian 13 only
+  [[ $release == bookworm ]] || packages+=("${windows[@]}")
 elif [[ $purpose != demo ]]; then
-  echo "packages: no purpose $purpose (demo or test)" >&2
+  echo "packages: no purpose $purpose (demo, windows or test)" >&2
   exit 2
 fi
 printf '%s\n' "${packages[@]}" | sort -u
