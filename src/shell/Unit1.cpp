@@ -22,6 +22,7 @@
 
 #include "ExitConfirmation.h"
 #include "HeapTrim.h"
+#include "HiddenWindow.h"
 #include "Settings.h"
 #include "SpinEdit.h"
 #include "Unit2.h"
@@ -229,8 +230,13 @@ void TForm1::setVisible(bool visible) {
     if (!frame.isNull()) lastFrame_ = frame;
   }
   QMainWindow::setVisible(visible);
-  // From the event loop, once the window has let go of what it drew with.
-  if (!visible) QMetaObject::invokeMethod(this, &TrimHeap, Qt::QueuedConnection);
+  // From the event loop, once the hide is through.
+  if (!visible) QMetaObject::invokeMethod(this, &TForm1::LetGoWhileHidden, Qt::QueuedConnection);
+}
+
+void TForm1::LetGoWhileHidden() {
+  if (isHidden() && HiddenWindowReleased()) destroy();
+  TrimHeap();
 }
 
 void TForm1::FormActivate() {

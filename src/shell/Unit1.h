@@ -124,6 +124,7 @@ class TForm1 : public QMainWindow {
   void RunCheck(std::function<void()> then = {});
   void SwitchPause();
   void CopyQuote();
+  void LetGoWhileHidden();
 
   const QString settingsPath_;
   bool shown_ = false;

@@ -13,6 +13,7 @@ scripts/with-desktop.sh [--dbus] python3 tovinex_e2e.py ...
 """
 
 import argparse
+import collections
 import ctypes
 import fcntl
 import http.client
@@ -589,7 +590,16 @@ class Run:
         return "a second start brought the settings window forward and ended without a window, a check or a " \
                "write; a copy in another folder ran beside"
 
+    @staticmethod
+    def drawn_pixels(window):
+        """How many of the window's pixels differ from its background, the
+        colour most of them have."""
+        _, _, pixels = desktop.capture_steady(window)
+        colours = collections.Counter(pixels[i:i + 3] for i in range(0, len(pixels), 3))
+        return sum(colours.values()) - colours.most_common(1)[0][1]
+
     def double_click_shows_settings(self):
+        drawn = self.drawn_pixels(self.main_window())
         self.click_button(OK_BUTTON_CENTRE)
         self.hidden(lambda: not self.main_window(), "settings window hiding on OK")
         desktop.click(*self.icon.centre())
@@ -600,11 +610,18 @@ class Run:
         desktop.click(*self.icon.centre(), times=2)
         desktop.move_pointer(*REST)
         wait_for(self.main_window, STEP, "settings window on a double click on the icon")
-        self.expect_centred("after a double click on the icon")
+        window = self.expect_centred("after a double click on the icon")
         if self.menu():
             raise Failure("a double click on the icon opened the menu")
+        # The window made afresh after its hiding is drawn as it was: the
+        # focus and the caret may have moved, nothing more.
+        drawn_again = self.drawn_pixels(window)
+        self.artifacts.screen("settings-again.png", window, margin=24)
+        if abs(drawn_again - drawn) > drawn * 0.05:
+            raise Failure("the settings window shown again has %d drawn pixels, %d before its hiding" %
+                          (drawn_again, drawn))
         return "OK hides the settings window; a left click on the icon does nothing, a double click shows it " \
-               "centred"
+               "centred and drawn as before"
 
     def about_on_top_while_the_program_is_active(self):
         window = self.main_window()

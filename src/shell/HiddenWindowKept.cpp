@@ -1,0 +1,7 @@
+#include "HiddenWindow.h"
+
+namespace tovinex {
+
+bool HiddenWindowReleased() { return false; }
+
+}  // namespace tovinex
