@@ -39,7 +39,9 @@ second uninstall with the box ticked removes the settings too.
 
 dpi: the portable folder's program at 96, 144 and 192 dots per inch: the
 settings window's caption whole under its menu bar, the interval field's
-arrows in proportion to the scale (screenshots of each).
+arrows and the room between its digit and its cursor in proportion to the
+scale, the exit question's question mark as large in proportion and as sharp
+as at 96 (screenshots of each).
 
 Run it on a desktop of its own: scripts/with-desktop.sh python3 tovinex_windows_e2e.py ...
 """
@@ -308,6 +310,11 @@ class Program:
 
     def exit_confirmed(self, through_tray=True):
         """"Выход" answered Yes."""
+        self.ask_exit(through_tray)
+        self.answer_confirmation("y")
+
+    def ask_exit(self, through_tray=True, shot="confirmation.png"):
+        """"Выход": the exit question, once it is up."""
         if through_tray:
             self.choose("Up")  # the last item, "Выход"
         else:
@@ -318,8 +325,8 @@ class Program:
             wait_for(self.menu, STEP, "the \"Файл\" menu")
             desktop.key("Up", "Return")
         box = wait_for(lambda: self.named("Confirm"), STEP, "exit confirmation")
-        self.artifacts.screen("confirmation.png", box, margin=30)
-        self.answer_confirmation("y")
+        self.artifacts.screen(shot, box, margin=30)
+        return box
 
 
 class Wizard:
@@ -774,6 +781,29 @@ class Picture:
         rows = [y for y in range(top, bottom + 1) if any(self.ink(x, y) for x in glyph)]
         return rows[0], rows[-1]
 
+    def grey(self, x, y):
+        i = (y * self.width + x) * 3
+        return sum(self.pixels[i:i + 3]) // 3
+
+    def changed_columns(self, other, top, bottom):
+        """The columns where another capture of the same window differs in those rows."""
+        return sorted({x for y in range(top, bottom) for x in range(self.width)
+                       if self.pixels[(y * self.width + x) * 3:(y * self.width + x + 1) * 3]
+                       != other.pixels[(y * other.width + x) * 3:(y * other.width + x + 1) * 3]})
+
+    def bluish(self, left, right, top, bottom):
+        """The pixels clearly bluer than grey: Windows' question mark is a blue disc."""
+        return [(x, y) for y in range(top, bottom) for x in range(left, right)
+                if self.pixels[(y * self.width + x) * 3 + 2] > self.pixels[(y * self.width + x) * 3] + 40]
+
+    def sharpest_steps(self, left, right, top, bottom):
+        """The mean of the largest grey steps between neighbours in a row, two
+        a row, as many as a shape's edges make: a small image stretched
+        spreads each edge over a few pixels and makes them lower."""
+        steps = sorted((abs(self.grey(x, y) - self.grey(x + 1, y)) for y in range(top, bottom)
+                        for x in range(left, right - 1)), reverse=True)[:2 * (bottom - top)]
+        return sum(steps) / len(steps)
+
     def widest_run(self, left, right, top, bottom):
         """The longest row of ink between those columns and rows."""
         widest = 0
@@ -789,11 +819,16 @@ class DpiRun:
     """The settings window at each of the monitor scales Windows users have,
     set as Windows sets them for the user (LogPixels), checked on screen: the
     caption "Настройки" drawn whole under the menu bar, as tall as the
-    label's capitals below it, and the interval field's arrows as wide in
-    proportion to the scale as at 96 dots per inch."""
+    label's capitals below it, the interval field's arrows as wide in
+    proportion to the scale as at 96 dots per inch, and its cursor as far
+    from the digit before it; the exit question's icon a question mark as
+    large in proportion, its edges as sharp as at 96."""
 
     DPIS = (96, 144, 192)
     ARROW_AT_96 = 6  # pixels of ink across the up arrow at 96 dots per inch
+    CARET_ROOM_AT_96 = 1  # clear columns between the digit and the cursor after it
+    ICON_AT_96 = 32  # the question mark's rows, its shadow with it
+    SHARPNESS_KEPT = 0.8  # of its edges' steps at 96, which a stretched icon loses about half of
 
     def __init__(self, options, processes, work, artifacts):
         self.options = options
@@ -801,6 +836,7 @@ class DpiRun:
         self.artifacts = artifacts
         self.wine = Wine(work, processes)
         self.program = portable_program(options, self.wine, work, artifacts)
+        self.icon_sharpness_at_96 = None
 
     def go(self):
         for dpi in self.DPIS:
@@ -840,9 +876,67 @@ class DpiRun:
         expected = self.ARROW_AT_96 * scale
         if abs(arrow - expected) > 1 + scale:
             raise Failure("at %d dpi the up arrow is %d pixels wide, not about %.1f" % (dpi, arrow, expected))
-        self.program.exit_saves(through_tray=False)
+        room = self.caret_room(window, picture, field_top, field_bottom, dpi)
+        box = self.program.ask_exit(through_tray=False, shot="confirmation-%d.png" % dpi)
+        icon = self.question_icon(Picture(desktop.capture_steady(box)), dpi)
+        self.program.answer_confirmation("y")
+        tovinex_e2e.expect_saved_and_ended(self.program.process, self.program.ini)
         return "at %d dpi the caption's letters (%d rows) are whole under the menu bar, as tall as the label's, " \
-               "and the up arrow is %d pixels wide" % (dpi, caption_height + 1, arrow)
+               "the up arrow is %d pixels wide, %d columns are clear between the field's digit and its cursor, " \
+               "and the exit question's %s" % (dpi, caption_height + 1, arrow, room, icon)
+
+    def caret_room(self, window, picture, top, bottom, dpi):
+        """The clear columns between the field's digit and the cursor after
+        it, found as what changes in the field's rows while it blinks."""
+        captured = {}
+
+        def blinked():
+            captured["other"] = Picture(desktop.capture(window))
+            return picture.changed_columns(captured["other"], top, bottom)
+
+        caret = wait_for(blinked, STEP, "the interval field's cursor blinking")
+        without = min(picture, captured["other"],
+                      key=lambda p: sum(p.ink(x, y) for x in caret for y in range(top, bottom)))
+        digit = [x for x in range(caret[0]) if any(without.ink(x, y) for y in range(top, bottom))]
+        if not digit:
+            raise Failure("at %d dpi no digit left of the cursor in columns %r" % (dpi, caret))
+        room = caret[0] - digit[-1] - 1
+        expected = self.CARET_ROOM_AT_96 * dpi / 96
+        if abs(room - expected) > expected / 2:
+            raise Failure("at %d dpi %d columns are clear between the field's digit and its cursor (columns %r), "
+                          "not about %.1f" % (dpi, room, caret, expected))
+        return room
+
+    def question_icon(self, box, dpi):
+        """Windows' question mark at the left of the question's text: a blue
+        disc with its shadow, as many rows as the icon's size at the scale,
+        and its edges as sharp as at 96 dots per inch."""
+        scale = dpi / 96
+        disc = box.bluish(0, box.width * 3 // 10, 0, box.height // 2 + round(10 * scale))
+        if len(disc) < (self.ICON_AT_96 * scale) ** 2 / 4:
+            raise Failure("at %d dpi the exit question shows no question mark: %d bluish pixels" % (dpi, len(disc)))
+        left, right = min(x for x, _ in disc), max(x for x, _ in disc) + 1
+        rows = {y for _, y in disc}
+
+        def inked(y):
+            return any(box.grey(x, y) < 250 for x in range(left, right))
+
+        top, bottom = min(rows), max(rows) + 1
+        while top > 0 and inked(top - 1):
+            top -= 1
+        while bottom < box.height and inked(bottom):
+            bottom += 1
+        size = bottom - top
+        expected = self.ICON_AT_96 * scale
+        if abs(size - expected) > 1 + scale / 2:
+            raise Failure("at %d dpi the exit question's icon is %d rows high, not about %d" % (dpi, size, expected))
+        sharpness = box.sharpest_steps(left - 1, right + 1, top, bottom)
+        if dpi == 96:
+            self.icon_sharpness_at_96 = sharpness
+        elif sharpness < self.SHARPNESS_KEPT * self.icon_sharpness_at_96:
+            raise Failure("at %d dpi the exit question's icon has edges of grey steps %.0f, where at 96 dpi %.0f: "
+                          "a smaller one stretched" % (dpi, sharpness, self.icon_sharpness_at_96))
+        return "question mark is %d by %d pixels, its edges' steps %.0f" % (right - left, size, sharpness)
 
 
 class Installation:

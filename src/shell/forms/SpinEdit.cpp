@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "CaretClearance.h"
 #include "FormsAccessible.h"
 #include "IntegerText.h"
 #include "SpinArrows.h"
@@ -59,6 +60,7 @@ bool MayBeTyped(QChar c) {
 SpinEdit::SpinEdit(QWidget* parent) : QWidget(parent), beep_(&QApplication::beep) {
   InstallFormsAccessibility();  // before the line edit it presents
   editor_ = new QLineEdit(this);
+  KeepCaretClearOfText(*editor_);
   upButton_ = new QToolButton(this);
   downButton_ = new QToolButton(this);
   const int buttonWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
