@@ -19,7 +19,11 @@ struct HostLookup::Shared {
   Found found;
 };
 
-HostLookup::HostLookup(const std::string& host, QObject* receiver, Found found)
+std::optional<std::uint32_t> HostLookup::System(const std::string& host) {
+  return FirstIpv4Address(host, false);
+}
+
+HostLookup::HostLookup(const std::string& host, const Resolve& resolve, QObject* receiver, Found found)
     : shared_(std::make_shared<Shared>()) {
   shared_->receiver = receiver;
   shared_->found = std::move(found);
@@ -31,9 +35,7 @@ HostLookup::HostLookup(const std::string& host, QObject* receiver, Found found)
         Qt::QueuedConnection);
   };
   try {
-    std::thread([shared = shared_, host, answer] {
-      answer(*shared, FirstIpv4Address(host, false));
-    }).detach();
+    std::thread([shared = shared_, host, resolve, answer] { answer(*shared, resolve(host)); }).detach();
   } catch (const std::system_error&) {
     answer(*shared_, std::nullopt);  // no thread to be had: the lookup fails
   }

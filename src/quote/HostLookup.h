@@ -17,11 +17,17 @@ namespace tovinex {
 // nothing of the receiver's, which may be gone by then.
 class HostLookup {
  public:
+  // A host's first IPv4 address, in network byte order; it may take as long
+  // as a resolver does.
+  using Resolve = std::function<std::optional<std::uint32_t>(const std::string& host)>;
   using Found = std::function<void(std::optional<std::uint32_t> address)>;
+
+  // The system's resolver.
+  static std::optional<std::uint32_t> System(const std::string& host);
 
   // found runs in receiver's thread, from its event loop, unless the lookup
   // is abandoned first.
-  HostLookup(const std::string& host, QObject* receiver, Found found);
+  HostLookup(const std::string& host, const Resolve& resolve, QObject* receiver, Found found);
   ~HostLookup();
   HostLookup(const HostLookup&) = delete;
   HostLookup& operator=(const HostLookup&) = delete;

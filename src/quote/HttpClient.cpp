@@ -29,9 +29,28 @@ std::string Request(const std::string& host, const std::string& path, const std:
   return request;
 }
 
+// What DNS could not hold is no host name, and is refused before a query
+// leaves the machine.
+bool IsHostName(std::string_view host) {
+  if (host.ends_with('.')) host.remove_suffix(1);
+  if (host.empty() || host.size() > 253) return false;
+  for (std::size_t start = 0; start <= host.size();) {
+    const std::size_t end = std::min(host.find('.', start), host.size());
+    const std::string_view label = host.substr(start, end - start);
+    const bool letters = std::all_of(label.begin(), label.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+             c == '_';
+    });
+    if (label.empty() || label.size() > 63 || !letters) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
-HttpClient::HttpClient(std::string siteHost, quint16 port) : siteHost_(std::move(siteHost)), port_(port) {
+HttpClient::HttpClient(std::string siteHost, quint16 port, HostLookup::Resolve resolve)
+    : siteHost_(std::move(siteHost)), port_(port), resolve_(std::move(resolve)) {
   deadline_.setSingleShot(true);
   QObject::connect(&deadline_, &QTimer::timeout, &context_, [this] { Fail(); });
   QObject::connect(&readable_, &QSocketNotifier::activated, &context_, [this] { Readable(); });
@@ -75,7 +94,11 @@ void HttpClient::Get(const std::string& path, Done done) {
     Connect(address);
     return;
   }
-  lookup_ = std::make_unique<HostLookup>(siteHost_, &context_,
+  if (!IsHostName(siteHost_)) {
+    Fail();
+    return;
+  }
+  lookup_ = std::make_unique<HostLookup>(siteHost_, resolve_, &context_,
                                          [this, exchange = exchange_](std::optional<std::uint32_t> address) {
                                            if (exchange != exchange_ || stage_ != Stage::Resolving) return;
                                            lookup_.reset();

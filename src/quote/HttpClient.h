@@ -31,9 +31,10 @@ class HttpClient final : public PageFetcher {
   static constexpr std::chrono::milliseconds kDefaultTimeLimit{30'000};
   static constexpr std::size_t kDefaultBodyLimit = std::size_t{16} * 1024 * 1024;
 
-  // siteHost is resolved for each new connection (first IPv4 address) and
-  // sent, without the port, as the Host header.
-  HttpClient(std::string siteHost, quint16 port);
+  // siteHost is resolved for each new connection (first IPv4 address) by
+  // resolve, off the calling thread, unless it is an address, and sent,
+  // without the port, as the Host header.
+  HttpClient(std::string siteHost, quint16 port, HostLookup::Resolve resolve = HostLookup::System);
   ~HttpClient() override;
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
@@ -64,6 +65,7 @@ class HttpClient final : public PageFetcher {
 
   const std::string siteHost_;
   const quint16 port_;
+  const HostLookup::Resolve resolve_;
   const SocketLibrary socketLibrary_;
   std::chrono::milliseconds timeLimit_ = kDefaultTimeLimit;
   std::size_t bodyLimit_ = kDefaultBodyLimit;

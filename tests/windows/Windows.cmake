@@ -25,6 +25,7 @@ target_link_libraries(scripted_server PUBLIC Qt6::Network PRIVATE ws2_32 tovinex
 add_executable(net_tests
   ${tests}/net/BoundedCookieJarTest.cpp
   ${tests}/net/EventLoop.cpp
+  ${tests}/net/HostLookupTest.cpp
   ${tests}/net/HttpClientLifetimeTest.cpp
   ${tests}/net/HttpClientTest.cpp
   ${tests}/net/HttpResponseParserTest.cpp
