@@ -53,6 +53,12 @@ HttpClient::HttpClient(std::string siteHost, quint16 port, HostLookup::Resolve r
     : siteHost_(std::move(siteHost)), port_(port), resolve_(std::move(resolve)) {
   deadline_.setSingleShot(true);
   QObject::connect(&deadline_, &QTimer::timeout, &context_, [this] { Fail(); });
+  connectCheck_.setSingleShot(true);
+  QObject::connect(&connectCheck_, &QTimer::timeout, &context_, [this] {
+    if (stage_ != Stage::Connecting) return;
+    connectCheck_.start(std::min(connectCheck_.interval() * 2, 1000));
+    CheckConnectAttempt();
+  });
   QObject::connect(&readable_, &QSocketNotifier::activated, &context_, [this] { Readable(); });
   QObject::connect(&writable_, &QSocketNotifier::activated, &context_, [this] { Writable(); });
 }
@@ -134,13 +140,20 @@ void HttpClient::Connect(std::optional<std::uint32_t> address) {
   readable_.setSocket(socket_);
   writable_.setSocket(socket_);
   writable_.setEnabled(true);
+  // An attempt refused before Windows' notices are set up for a socket,
+  // as on loopback under Wine, gets none: a look now and then sees it end.
+  connectCheck_.start(25);
 }
 
 void HttpClient::Writable() {
-  if (stage_ != Stage::Connecting) {
+  if (stage_ == Stage::Connecting) {
+    CheckConnectAttempt();
+  } else {
     SendRequest();
-    return;
   }
+}
+
+void HttpClient::CheckConnectAttempt() {
   switch (ConnectAttempt(socket_)) {
     case Attempt::Pending:
       return;
@@ -149,6 +162,7 @@ void HttpClient::Writable() {
       return;
     case Attempt::Connected:
       stage_ = Stage::AwaitingResponse;
+      connectCheck_.stop();
       readable_.setEnabled(true);
       SendRequest();
       return;
@@ -230,6 +244,7 @@ void HttpClient::Deliver(std::optional<std::string> body) {
 }
 
 void HttpClient::DropConnection() {
+  connectCheck_.stop();
   if (socket_ == kNoSocket) return;
   readable_.setEnabled(false);
   writable_.setEnabled(false);

@@ -56,6 +56,7 @@ class HttpClient final : public PageFetcher {
   bool KeptConnectionUsable() const;
   void Connect(std::optional<std::uint32_t> address);
   void Writable();
+  void CheckConnectAttempt();
   void SendRequest();
   void Readable();
   void Conclude(HttpResponseParser::Outcome outcome);
@@ -81,6 +82,7 @@ class HttpClient final : public PageFetcher {
   std::unique_ptr<HttpResponseParser> response_;
   std::unique_ptr<HostLookup> lookup_;
   QTimer deadline_;
+  QTimer connectCheck_;
 
   // The current connection, kept between exchanges.
   SocketHandle socket_ = kNoSocket;

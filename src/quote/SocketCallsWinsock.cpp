@@ -48,19 +48,26 @@ SocketHandle StartConnecting(std::uint32_t address, std::uint16_t port) {
   return static_cast<SocketHandle>(socket);
 }
 
-// Winsock tells of a failed attempt among a select's exceptions.
+// Winsock tells of a failed attempt by the socket's error or among a
+// select's exceptions, as the system goes.
 Attempt ConnectAttempt(SocketHandle socket) {
+  const auto handle = static_cast<SOCKET>(socket);
+  int error = 0;
+  int length = sizeof error;
+  if (::getsockopt(handle, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0 ||
+      error != 0) {
+    return Attempt::Failed;
+  }
   fd_set writable, failed;
   FD_ZERO(&writable);
   FD_ZERO(&failed);
-  FD_SET(static_cast<SOCKET>(socket), &writable);
-  FD_SET(static_cast<SOCKET>(socket), &failed);
+  FD_SET(handle, &writable);
+  FD_SET(handle, &failed);
   const timeval now{0, 0};
-  if (::select(0, nullptr, &writable, &failed, &now) == SOCKET_ERROR ||
-      FD_ISSET(static_cast<SOCKET>(socket), &failed)) {
+  if (::select(0, nullptr, &writable, &failed, &now) == SOCKET_ERROR || FD_ISSET(handle, &failed)) {
     return Attempt::Failed;
   }
-  return FD_ISSET(static_cast<SOCKET>(socket), &writable) ? Attempt::Connected : Attempt::Pending;
+  return FD_ISSET(handle, &writable) ? Attempt::Connected : Attempt::Pending;
 }
 
 std::ptrdiff_t SendSome(SocketHandle socket, std::string_view bytes) {
