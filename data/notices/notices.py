@@ -143,7 +143,7 @@ def debian_copyright(options):
 # Qt and the libraries its build bundles.
 
 # What each qt_attribution.json entry of qtbase covers, by its Id: the Qt DLL
-# it is built into and the condition on the built Qt's features (and the
+# it is built into (of no concern unless the program ships it) and the condition on the built Qt's features (and the
 # plugins shipped) under which the Windows build compiles it in; or, as a
 # string, why it is never in what the program ships. An Id not here stops the
 # build, so that a newer Qt's attributions are looked at. Khronos' Vulkan API
@@ -239,16 +239,16 @@ def attribution_key(entry):
     return "vk.xml" if entry.get("Files") == "vk.xml" else entry["Id"]
 
 
-def bundled_in_qt(tree, features, plugins):
-    """The attributions compiled into what the program ships: (DLL, folder,
-    entry) in the order of QT_ATTRIBUTIONS."""
+def bundled_in_qt(tree, features, plugins, shipped):
+    """The attributions compiled into what the program ships, the Qt files
+    shipped: (DLL, folder, entry) in the order of QT_ATTRIBUTIONS."""
     chosen = []
     for folder, entry in qt_attributions(tree):
         rule = QT_ATTRIBUTIONS.get(attribution_key(entry))
         if rule is None:
             raise Failure("%s/qt_attribution.json names %s, which the notices do not know: say in %s whether "
                           "the Windows build ships it" % (folder, entry["Id"], os.path.basename(__file__)))
-        if not isinstance(rule, str) and rule[1](features, plugins):
+        if not isinstance(rule, str) and rule[0] in shipped and rule[1](features, plugins):
             chosen.append((rule[0], folder, entry))
     order = list(QT_ATTRIBUTIONS)
     return sorted(chosen, key=lambda item: order.index(attribution_key(item[2])))
@@ -375,7 +375,7 @@ def windows_notices(options):
         % (qt_copyright(tree), options.source_archive, source_version, lgpl))
 
     index.append("    and, bundled with Qt and built into its DLLs:")
-    for dll, folder, entry in bundled_in_qt(tree, features, plugins):
+    for dll, folder, entry in bundled_in_qt(tree, features, plugins, options.qt_files):
         add(entry["Name"], shown(dll) + " (bundled with Qt)",
             "Bundled with Qt and built into %s.\n\n%s" % (shown(dll), attribution_text(folder, entry)), "      ",
             shown(dll))

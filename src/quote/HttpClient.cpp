@@ -1,16 +1,9 @@
 #include "HttpClient.h"
 
-#include <QHostAddress>
-#include <QHostInfo>
-#include <QNetworkProxy>
-#include <QTcpSocket>
-
 #include <algorithm>
-#include <functional>
+#include <array>
 #include <string_view>
 #include <utility>
-
-#include "ConnectionQuiet.h"
 
 namespace tovinex {
 
@@ -36,36 +29,43 @@ std::string Request(const std::string& host, const std::string& path, const std:
   return request;
 }
 
-// Takes the answers of host lookups. Qt 6.4 leaks the functor of a lookup
-// that is aborted, or whose context object goes first; a lookup answered to a
-// slot by name leaves nothing behind.
-class LookupAnswers : public QObject {
-  Q_OBJECT
- public:
-  LookupAnswers(std::function<void(const QHostInfo&)> found, QObject* parent)
-      : QObject(parent), found_(std::move(found)) {}
-
- public Q_SLOTS:
-  void Found(const QHostInfo& host) { found_(host); }
-
- private:
-  std::function<void(const QHostInfo&)> found_;
-};
+// What DNS could not hold is no host name, and is refused before a query
+// leaves the machine.
+bool IsHostName(std::string_view host) {
+  if (host.ends_with('.')) host.remove_suffix(1);
+  if (host.empty() || host.size() > 253) return false;
+  for (std::size_t start = 0; start <= host.size();) {
+    const std::size_t end = std::min(host.find('.', start), host.size());
+    const std::string_view label = host.substr(start, end - start);
+    const bool letters = std::all_of(label.begin(), label.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+             c == '_';
+    });
+    if (label.empty() || label.size() > 63 || !letters) return false;
+    start = end + 1;
+  }
+  return true;
+}
 
 }  // namespace
 
-HttpClient::HttpClient(std::string siteHost, quint16 port) : siteHost_(std::move(siteHost)), port_(port) {
+HttpClient::HttpClient(std::string siteHost, quint16 port, HostLookup::Resolve resolve)
+    : siteHost_(std::move(siteHost)), port_(port), resolve_(std::move(resolve)) {
   deadline_.setSingleShot(true);
   QObject::connect(&deadline_, &QTimer::timeout, &context_, [this] { Fail(); });
-  lookupAnswers_ = new LookupAnswers(
-      [this](const QHostInfo& host) {
-        if (host.lookupId() == lookupId_ && stage_ == Stage::Resolving) Connect(host);
-      },
-      &context_);
+  connectCheck_.setSingleShot(true);
+  QObject::connect(&connectCheck_, &QTimer::timeout, &context_, [this] {
+    if (stage_ != Stage::Connecting) return;
+    connectCheck_.start(std::min(connectCheck_.interval() * 2, 1000));
+    CheckConnectAttempt();
+  });
+  QObject::connect(&readable_, &QSocketNotifier::activated, &context_, [this] { Readable(); });
+  QObject::connect(&writable_, &QSocketNotifier::activated, &context_, [this] { Writable(); });
 }
 
+// A lookup still running must let go of context_ before it goes.
 HttpClient::~HttpClient() {
-  AbortLookup();
+  lookup_.reset();
   DropConnection();
 }
 
@@ -83,34 +83,40 @@ void HttpClient::Get(const std::string& path, Done done) {
     Fail();
     return;
   }
-  url_ = QUrl();
-  url_.setScheme("http");
-  url_.setHost(QString::fromStdString(siteHost_));
-  url_.setPath(QString::fromStdString(path));
-  request_ = Request(siteHost_, path, cookies_.CookieHeaderFor(url_));
-  response_ = std::make_unique<HttpResponseParser>(
-      bodyLimit_, [this](std::string_view setCookie) { cookies_.StoreSetCookie(setCookie, url_); });
+  path_ = path;
+  request_ = Request(siteHost_, path, cookies_.CookieHeaderFor(siteHost_, path));
+  sent_ = 0;
+  response_ = std::make_unique<HttpResponseParser>(bodyLimit_, [this](std::string_view setCookie) {
+    cookies_.StoreSetCookie(setCookie, siteHost_, path_);
+  });
   if (KeptConnectionUsable()) {
+    stage_ = Stage::AwaitingResponse;
     SendRequest();
     return;
   }
   DropConnection();
-  // An address needs no lookup; Qt's would also ask DNS for the address's name.
-  if (QHostAddress address; address.setAddress(QString::fromStdString(siteHost_))) {
-    QHostInfo host;
-    host.setAddresses({address});
-    Connect(host);
+  // An address needs no lookup.
+  if (const auto address = FirstIpv4Address(siteHost_, true)) {
+    Connect(address);
     return;
   }
-  lookupId_ =
-      QHostInfo::lookupHost(QString::fromStdString(siteHost_), lookupAnswers_, SLOT(Found(QHostInfo)));
+  if (!IsHostName(siteHost_)) {
+    Fail();
+    return;
+  }
+  lookup_ = std::make_unique<HostLookup>(siteHost_, resolve_, &context_,
+                                         [this, exchange = exchange_](std::optional<std::uint32_t> address) {
+                                           if (exchange != exchange_ || stage_ != Stage::Resolving) return;
+                                           lookup_.reset();
+                                           Connect(address);
+                                         });
 }
 
 void HttpClient::Cancel() {
   if (stage_ == Stage::Idle) return;
   if (stage_ != Stage::Delivering) {
     // Whatever of this exchange is still on the way must not meet the next one.
-    AbortLookup();
+    lookup_.reset();
     DropConnection();
   }
   ++exchange_;
@@ -122,72 +128,81 @@ void HttpClient::Cancel() {
 
 // A kept connection may have been closed by the server since the last
 // response, or hold bytes nobody asked for; either way it is replaced.
-bool HttpClient::KeptConnectionUsable() const {
-  return socket_ != nullptr && socket_->state() == QAbstractSocket::ConnectedState &&
-         socket_->bytesAvailable() == 0 && ConnectionQuiet(socket_->socketDescriptor());
-}
+bool HttpClient::KeptConnectionUsable() const { return socket_ != kNoSocket && ConnectionQuiet(socket_); }
 
-void HttpClient::Connect(const QHostInfo& host) {
-  lookupId_ = -1;
-  const QList<QHostAddress> addresses = host.addresses();
-  const auto ipv4 = std::find_if(addresses.begin(), addresses.end(), [](const QHostAddress& address) {
-    return address.protocol() == QAbstractSocket::IPv4Protocol;
-  });
-  if (host.error() != QHostInfo::NoError || ipv4 == addresses.end()) {
+void HttpClient::Connect(std::optional<std::uint32_t> address) {
+  socket_ = address ? StartConnecting(*address, port_) : kNoSocket;
+  if (socket_ == kNoSocket) {
     Fail();
     return;
   }
   stage_ = Stage::Connecting;
-  socket_ = new QTcpSocket(&context_);
-  socket_->setProxy(QNetworkProxy::NoProxy);
-  QObject::connect(socket_, &QTcpSocket::connected, &context_, [this] {
-    if (stage_ == Stage::Connecting) SendRequest();
-  });
-  QObject::connect(socket_, &QTcpSocket::readyRead, &context_, [this] { ReadResponse(); });
-  QObject::connect(socket_, &QTcpSocket::disconnected, &context_, [this] { ConnectionEnded(); });
-  QObject::connect(socket_, &QTcpSocket::errorOccurred, &context_,
-                   [this](QAbstractSocket::SocketError error) { SocketFailed(error); });
-  socket_->connectToHost(*ipv4, port_);
+  readable_.setSocket(socket_);
+  writable_.setSocket(socket_);
+  writable_.setEnabled(true);
+  // An attempt refused before Windows' notices are set up for a socket,
+  // as on loopback under Wine, gets none: a look now and then sees it end.
+  connectCheck_.start(25);
 }
 
-void HttpClient::SendRequest() {
-  stage_ = Stage::AwaitingResponse;
-  if (socket_->write(request_.data(), static_cast<qint64>(request_.size())) < 0) Fail();
-}
-
-void HttpClient::ReadResponse() {
-  if (stage_ != Stage::AwaitingResponse) {
-    DropConnection();  // bytes on a kept connection that no request asked for
-    return;
-  }
-  const QByteArray bytes = socket_->readAll();
-  Conclude(response_->Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
-}
-
-void HttpClient::ConnectionEnded() {
-  if (stage_ != Stage::AwaitingResponse) {
-    if (stage_ == Stage::Connecting) {
-      Fail();
-    } else {
-      DropConnection();
-    }
-    return;
-  }
-  const QByteArray rest = socket_->readAll();
-  HttpResponseParser::Outcome outcome =
-      response_->Feed(std::string_view(rest.constData(), static_cast<std::size_t>(rest.size())));
-  if (outcome == HttpResponseParser::Outcome::Incomplete) outcome = response_->EndOfStream();
-  Conclude(outcome);
-}
-
-void HttpClient::SocketFailed(QAbstractSocket::SocketError error) {
-  if (error == QAbstractSocket::RemoteHostClosedError) {
-    ConnectionEnded();
-  } else if (stage_ == Stage::Connecting || stage_ == Stage::AwaitingResponse) {
-    Fail();
+void HttpClient::Writable() {
+  if (stage_ == Stage::Connecting) {
+    CheckConnectAttempt();
   } else {
-    DropConnection();
+    SendRequest();
   }
+}
+
+void HttpClient::CheckConnectAttempt() {
+  switch (ConnectAttempt(socket_)) {
+    case Attempt::Pending:
+      return;
+    case Attempt::Failed:
+      Fail();
+      return;
+    case Attempt::Connected:
+      stage_ = Stage::AwaitingResponse;
+      connectCheck_.stop();
+      readable_.setEnabled(true);
+      SendRequest();
+      return;
+  }
+}
+
+// The system may take the request in pieces when its cookies make it long.
+void HttpClient::SendRequest() {
+  while (stage_ == Stage::AwaitingResponse && sent_ < request_.size()) {
+    const std::ptrdiff_t sent = SendSome(socket_, std::string_view(request_).substr(sent_));
+    if (sent == kSocketFailed) {
+      Fail();
+      return;
+    }
+    if (sent == kWouldBlock) {
+      writable_.setEnabled(true);
+      return;
+    }
+    sent_ += static_cast<std::size_t>(sent);
+  }
+  writable_.setEnabled(false);
+}
+
+// One read for each notice, so that a server sending without end still
+// leaves the event loop, and with it the deadline, its turn.
+void HttpClient::Readable() {
+  if (stage_ != Stage::AwaitingResponse) {
+    DropConnection();  // bytes on a kept connection that no request asked for, or its close
+    return;
+  }
+  std::array<char, std::size_t{64} * 1024> buffer;
+  const std::ptrdiff_t received = ReceiveSome(socket_, buffer.data(), buffer.size());
+  if (received == kWouldBlock) return;
+  if (received == kSocketFailed) {
+    Fail();
+    return;
+  }
+  Conclude(received == 0
+               ? response_->EndOfStream()
+               : response_->Feed(std::string_view(buffer.data(), static_cast<std::size_t>(received))));
 }
 
 void HttpClient::Conclude(HttpResponseParser::Outcome outcome) {
@@ -198,10 +213,7 @@ void HttpClient::Conclude(HttpResponseParser::Outcome outcome) {
       Fail();
       return;
     case HttpResponseParser::Outcome::Accepted:
-      if (!response_->ConnectionReusable() || socket_->state() != QAbstractSocket::ConnectedState ||
-          socket_->bytesAvailable() > 0) {
-        DropConnection();
-      }
+      if (!response_->ConnectionReusable() || !ConnectionQuiet(socket_)) DropConnection();
       Deliver(response_->TakeBody());
       return;
   }
@@ -211,7 +223,7 @@ void HttpClient::Conclude(HttpResponseParser::Outcome outcome) {
 // the next exchange.
 void HttpClient::Fail() {
   if (stage_ == Stage::Idle || stage_ == Stage::Delivering) return;
-  AbortLookup();
+  lookup_.reset();
   DropConnection();
   Deliver(std::nullopt);
 }
@@ -232,19 +244,12 @@ void HttpClient::Deliver(std::optional<std::string> body) {
 }
 
 void HttpClient::DropConnection() {
-  if (socket_ == nullptr) return;
-  QObject::disconnect(socket_, nullptr, &context_, nullptr);
-  socket_->abort();
-  socket_->deleteLater();  // it may be the sender of the signal being handled
-  socket_ = nullptr;
-}
-
-void HttpClient::AbortLookup() {
-  if (lookupId_ < 0) return;
-  QHostInfo::abortHostLookup(lookupId_);
-  lookupId_ = -1;
+  connectCheck_.stop();
+  if (socket_ == kNoSocket) return;
+  readable_.setEnabled(false);
+  writable_.setEnabled(false);
+  CloseSocket(socket_);
+  socket_ = kNoSocket;
 }
 
 }  // namespace tovinex
-
-#include "HttpClient.moc"

@@ -1,40 +1,40 @@
 #pragma once
 
-#include <QAbstractSocket>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
-#include <QUrl>
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "BoundedCookieJar.h"
+#include "HostLookup.h"
 #include "HttpResponseParser.h"
 #include "PageFetcher.h"
-
-class QHostInfo;
-class QTcpSocket;
+#include "SocketCalls.h"
 
 namespace tovinex {
 
 // The client of the quote site: one GET at a time of http://siteHost/path,
-// sent as the exact request the site has always been asked, over a
-// QTcpSocket on the calling thread's event loop and never through a proxy.
-// A connection is kept for the next request while the server allows it; the
-// site's cookies are kept for the client's life. Every failure, running out
-// of time and an oversized body included, ends the request with nothing,
-// closes the connection and is not retried.
+// sent as the exact request the site has always been asked, over a socket
+// of its own that never blocks, watched from the calling thread's event
+// loop, and never through a proxy. A connection is kept for the next request
+// while the server allows it; the site's cookies are kept for the client's
+// life. Every failure, running out of time and an oversized body included,
+// ends the request with nothing, closes the connection and is not retried.
 class HttpClient final : public PageFetcher {
  public:
   static constexpr std::chrono::milliseconds kDefaultTimeLimit{30'000};
   static constexpr std::size_t kDefaultBodyLimit = std::size_t{16} * 1024 * 1024;
 
-  // siteHost is resolved for each new connection (first IPv4 address) and
-  // sent, without the port, as the Host header.
-  HttpClient(std::string siteHost, quint16 port);
+  // siteHost is resolved for each new connection (first IPv4 address) by
+  // resolve, off the calling thread, unless it is an address, and sent,
+  // without the port, as the Host header.
+  HttpClient(std::string siteHost, quint16 port, HostLookup::Resolve resolve = HostLookup::System);
   ~HttpClient() override;
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
@@ -54,19 +54,20 @@ class HttpClient final : public PageFetcher {
   enum class Stage { Idle, Resolving, Connecting, AwaitingResponse, Delivering };
 
   bool KeptConnectionUsable() const;
-  void Connect(const QHostInfo& host);
+  void Connect(std::optional<std::uint32_t> address);
+  void Writable();
+  void CheckConnectAttempt();
   void SendRequest();
-  void ReadResponse();
-  void ConnectionEnded();
-  void SocketFailed(QAbstractSocket::SocketError error);
+  void Readable();
   void Conclude(HttpResponseParser::Outcome outcome);
   void Fail();
   void Deliver(std::optional<std::string> body);
   void DropConnection();
-  void AbortLookup();
 
   const std::string siteHost_;
   const quint16 port_;
+  const HostLookup::Resolve resolve_;
+  const SocketLibrary socketLibrary_;
   std::chrono::milliseconds timeLimit_ = kDefaultTimeLimit;
   std::size_t bodyLimit_ = kDefaultBodyLimit;
   BoundedCookieJar cookies_;
@@ -75,16 +76,22 @@ class HttpClient final : public PageFetcher {
   Stage stage_ = Stage::Idle;
   unsigned exchange_ = 0;  // tells a late callback of an abandoned exchange to do nothing
   Done done_;
-  QUrl url_;
+  std::string path_;
   std::string request_;
+  std::size_t sent_ = 0;  // bytes of request_ the system has taken
   std::unique_ptr<HttpResponseParser> response_;
-  int lookupId_ = -1;
-  QObject* lookupAnswers_ = nullptr;  // a child of context_
+  std::unique_ptr<HostLookup> lookup_;
   QTimer deadline_;
-  QTcpSocket* socket_ = nullptr;  // the current connection, a child of context_
+  QTimer connectCheck_;
 
-  // Declared last, destroyed first: it receives every signal and owns the
-  // sockets, so nothing reaches the members above once destruction begins.
+  // The current connection, kept between exchanges.
+  SocketHandle socket_ = kNoSocket;
+  QSocketNotifier readable_{QSocketNotifier::Read};
+  QSocketNotifier writable_{QSocketNotifier::Write};
+
+  // Declared last, destroyed first: it receives every signal and every
+  // posted answer, so nothing reaches the members above once destruction
+  // begins.
   QObject context_;
 };
 

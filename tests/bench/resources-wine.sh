@@ -78,7 +78,8 @@ for name in "${programs[@]}"; do
   rm -f "$work/$name/Tovinex.ini"
 done
 cp "$build/tray_floor.exe" "$work/tray_floor/"
-cp "$build/fair_floor.exe" "$work/fair_floor/"
+# fair_floor fetches with Qt Network, which the program does without.
+cp "$build/fair_floor.exe" "$build/Qt6Network.dll" "$work/fair_floor/"
 
 # A prefix with Windows-like fonts, as the Windows tests make theirs, and its
 # explorer.exe running before anything is timed.

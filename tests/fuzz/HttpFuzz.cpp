@@ -3,7 +3,11 @@
 // sizes, then the sizes (0: all that is left), then the bytes from the server.
 // Never a crash; an outcome, once reached, never changes; an accepted body
 // fits the limit; and the pieces change nothing against one whole read.
+// The cookies set go into a cookie jar, whose Cookie header must stay one
+// line of at most kMaxCookies pairs.
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BoundedCookieJar.h"
 #include "HttpResponseParser.h"
 
 namespace {
@@ -63,6 +68,24 @@ Result Read(std::string_view stream, std::span<const std::uint8_t> pieceSizes, s
   return result;
 }
 
+void KeepCookies(const std::vector<std::string>& cookies) {
+  using tovinex::BoundedCookieJar;
+  BoundedCookieJar jar([] { return std::chrono::sys_seconds(std::chrono::seconds(1'800'000'000)); });
+  for (const std::string& cookie : cookies) jar.StoreSetCookie(cookie, "kvotarium.ru", "/random/");
+  for (const char* path : {"/", "/random/"}) {
+    const std::string header = jar.CookieHeaderFor("kvotarium.ru", path);
+    std::size_t pairs = 0;
+    for (std::size_t from = 0; from < header.size(); ++pairs) {
+      const std::size_t end = std::min(header.find("; ", from), header.size());
+      const std::string_view pair = std::string_view(header).substr(from, end - from);
+      Require(pair.find('=') != std::string_view::npos && pair.front() != '=');
+      from = end + 2;
+    }
+    Require(pairs <= BoundedCookieJar::kMaxCookies);
+    for (const char c : header) Require((static_cast<unsigned char>(c) >= 0x20 || c == '\t') && c != '\x7f');
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -80,5 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(inPieces.body == whole.body);
   Require(inPieces.reusable == whole.reusable);
   Require(inPieces.cookies == whole.cookies);
+  KeepCookies(whole.cookies);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "EventLoop.h"
 #include "HttpClient.h"
 #include "ScriptedServer.h"
+#include "SlowResolver.h"
 
 namespace tovinex {
 namespace {
@@ -47,6 +48,22 @@ TEST(HttpClientLifetime, GoesAtAnyMomentWithoutCallingBack) {
     SpinFor(100ms);
     EXPECT_FALSE(*called);
   }
+}
+
+// A lookup the system's resolver holds longer than the client lives answers
+// nobody when it ends.
+TEST(HttpClientLifetime, GoesWhileItsLookupHangs) {
+  SlowResolver resolver;
+  auto called = std::make_shared<bool>(false);
+  {
+    HttpClient client("kvotarium.ru", 80, resolver.resolve());
+    client.Get("/", [called](std::optional<std::string>) { *called = true; });
+    ASSERT_TRUE(SpinUntil([&] { return resolver.asked() == 1; }, 5s));
+  }
+  resolver.Open();
+  ASSERT_TRUE(resolver.WaitForAnswers(1));
+  SpinFor(50ms);
+  EXPECT_FALSE(*called);
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EventLoop.h"
 #include "ScriptedServer.h"
+#include "SlowResolver.h"
 
 namespace tovinex {
 namespace {
@@ -298,15 +301,69 @@ TEST(HttpClient, FailsWhenNothingListens) {
 }
 
 TEST(HttpClient, FailsWhenTheHostNameCannotBeResolved) {
-  // A name refused before any lookup, so that no query leaves the machine.
-  HttpClient client("no such host", 80);
+  HttpClient client("kvotarium.ru", 80, [](const std::string&) { return std::optional<std::uint32_t>(); });
   EXPECT_EQ(Fetch(client, "/"), std::nullopt);
+}
+
+TEST(HttpClient, ANameDnsCouldNotHoldIsRefusedWithoutALookup) {
+  const std::string label63(63, 'a');
+  const std::vector<std::pair<std::string, bool>> hosts = {
+      {"kvotarium.ru", true},
+      {"Kvotarium.RU.", true},
+      {"my_host-1." + label63 + ".ru", true},
+      {"no such host", false},
+      {"", false},
+      {".", false},
+      {"a..b", false},
+      {".kvotarium.ru", false},
+      {label63 + "a.ru", false},
+      {"kvotarium.ru:80", false},
+      {"kvotarium.ru\r\nX: 1", false},
+      {label63 + "." + label63 + "." + label63 + "." + label63, false},  // over 253 bytes
+  };
+  for (const auto& [host, lookedUp] : hosts) {
+    SlowResolver resolver;
+    resolver.Open();
+    HttpClient client(host, ClosedPort(), resolver.resolve());
+    EXPECT_EQ(Fetch(client, "/"), std::nullopt) << host;
+    EXPECT_EQ(resolver.asked(), lookedUp ? 1 : 0) << host;
+  }
+}
+
+// A lookup that outlives its exchange, by the time limit or a Cancel, is left
+// to end on its own: its late answer reaches neither that exchange nor the next.
+TEST(HttpClient, ALookupOutlivingItsExchangeIsLeftBehind) {
+  for (const bool cancelled : {false, true}) {
+    SCOPED_TRACE(cancelled ? "cancelled" : "out of time");
+    ScriptedServer server;
+    SlowResolver resolver;
+    HttpClient client("kvotarium.ru", server.port(), resolver.resolve());
+    client.SetTimeLimit(200ms);
+    std::vector<std::optional<std::string>> bodies;
+    const auto keep = [&](std::optional<std::string> body) { bodies.push_back(std::move(body)); };
+    client.Get("/", keep);
+    ASSERT_TRUE(SpinUntil([&] { return resolver.asked() == 1; }, 5s));
+    if (cancelled) client.Cancel();
+    SpinFor(400ms);
+    EXPECT_EQ(bodies, cancelled ? std::vector<std::optional<std::string>>{}
+                                : std::vector<std::optional<std::string>>{std::nullopt});
+    server.Answer({Ok("next")});
+    client.SetTimeLimit(5s);
+    client.Get("/", keep);
+    ASSERT_TRUE(SpinUntil([&] { return resolver.asked() == 2; }, 5s));
+    resolver.Open();
+    ASSERT_TRUE(SpinUntil([&] { return bodies.size() == (cancelled ? 1u : 2u); }, 5s));
+    EXPECT_EQ(bodies.back(), "next");
+    SpinFor(50ms);
+    EXPECT_EQ(server.connections(), 1);
+  }
 }
 
 TEST(HttpClient, UsesNoAddressButIpv4) {
   QTcpServer ipv6;
   if (!ipv6.listen(QHostAddress::LocalHostIPv6, 0)) GTEST_SKIP() << "no IPv6 loopback here";
-  HttpClient client("::1", ipv6.serverPort());
+  // Where localhost stands for ::1 as well, only 127.0.0.1 is tried, and nothing listens there.
+  HttpClient client("localhost", ipv6.serverPort());
   EXPECT_EQ(Fetch(client, "/"), std::nullopt);
   EXPECT_FALSE(ipv6.hasPendingConnections());
 }

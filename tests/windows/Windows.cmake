@@ -25,6 +25,7 @@ target_link_libraries(scripted_server PUBLIC Qt6::Network PRIVATE ws2_32 tovinex
 add_executable(net_tests
   ${tests}/net/BoundedCookieJarTest.cpp
   ${tests}/net/EventLoop.cpp
+  ${tests}/net/HostLookupTest.cpp
   ${tests}/net/HttpClientLifetimeTest.cpp
   ${tests}/net/HttpClientTest.cpp
   ${tests}/net/HttpResponseParserTest.cpp
@@ -80,6 +81,12 @@ add_executable(tray_floor WIN32 ${tests}/bench/TrayFloor.cpp)
 target_link_libraries(tray_floor PRIVATE Qt6::Widgets tovinex_options)
 add_executable(fair_floor WIN32 ${tests}/bench/FairFloor.cpp)
 target_link_libraries(fair_floor PRIVATE Qt6::Widgets Qt6::Network tovinex_options)
+# It fetches with Qt Network, which the program's folder does not hold: its
+# DLL beside it, stripped as the folder's DLLs are.
+add_custom_command(TARGET fair_floor POST_BUILD
+                   COMMAND ${CMAKE_STRIP} -o $<TARGET_FILE_DIR:fair_floor>/$<TARGET_FILE_NAME:Qt6::Network>
+                           $<TARGET_FILE:Qt6::Network>
+                   VERBATIM)
 
 # The packaged program under Wine, each run on a virtual desktop and in a
 # Wine prefix of its own: the folder, the zip and the installer that
