@@ -4,9 +4,13 @@ like a user and checked from outside, in a Wine prefix of the test's own.
 
     tovinex_windows_e2e.py program --portable DIR --side EXE --site S --port N --artifacts DIR
     tovinex_windows_e2e.py packages --zip Z --installer I --side EXE --version V --license L
-                           --homepage H --source-archive S --qt-source-archive A --artifacts DIR
-    tovinex_windows_e2e.py installer --installer I --side EXE --artifacts DIR
-    tovinex_windows_e2e.py dpi --portable DIR --artifacts DIR
+                           --homepage H --source-archive S --qt-source-archive A --port N --artifacts DIR
+    tovinex_windows_e2e.py installer --installer I --side EXE --port N --artifacts DIR
+    tovinex_windows_e2e.py dpi --portable DIR --port N --artifacts DIR
+
+N is the port the program was built for, on 127.0.0.1: each run takes its
+turn there, since every start of the program asks it, and the program's run
+serves the sample site there and counts its requests.
 
 program: the portable folder's Tovinex.exe, copied into a folder with a
 space and Cyrillic letters, against the sample site S on 127.0.0.1:N, the
@@ -1228,7 +1232,7 @@ def main():
     parser.add_argument("--portable")
     parser.add_argument("--side")
     parser.add_argument("--site")
-    parser.add_argument("--port", type=int)
+    parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--zip")
     parser.add_argument("--installer")
     parser.add_argument("--license")
@@ -1265,7 +1269,7 @@ def main():
         for run in runs:
             run.wine.end()
 
-    return tovinex_e2e.run_test(options.port if options.run == "program" else None, "tovinex-windows-e2e-", go,
+    return tovinex_e2e.run_test(options.port, "tovinex-windows-e2e-", go,
                                 lambda: artifacts.screen("failure.png"), end_wine)
 
 if __name__ == "__main__":
