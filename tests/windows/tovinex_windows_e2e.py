@@ -119,8 +119,13 @@ class Wine:
                                 WINEDLLOVERRIDES="mscoree,mshtml=", QT_FORCE_STDERR_LOGGING="1")
         self.environment.pop("QT_QPA_PLATFORM", None)
         self.environment.pop("WINEPATH", None)
-        subprocess.run([*UNRANDOMIZED, "wineboot", "--init"], env=self.environment, capture_output=True,
-                       timeout=WINE_START, check=True)
+        done = subprocess.run([*UNRANDOMIZED, "wineboot", "--init"], env=self.environment, capture_output=True,
+                              timeout=WINE_START)
+        if done.returncode != 0:
+            raise Failure("wineboot --init of a new prefix ended %s: %s"
+                          % ("by signal %d" % -done.returncode if done.returncode < 0 else
+                             "with code %d" % done.returncode,
+                             done.stderr.decode(errors="replace")[-tovinex_e2e.REPORTED_LOG:]))
         # Windows-like fonts (Tahoma for "MS Shell Dlg"): Debian's fonts-wine,
         # which this Wine finds only in the prefix's own Fonts folder, and
         # DirectWrite, Qt's font engine, only where the registry names them.
