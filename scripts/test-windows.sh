@@ -13,9 +13,4 @@ linux=$1
 build=${2:-build-windows}
 scripts/build-windows.sh "$build" -DTOVINEX_SITE_HOST=127.0.0.1 -DTOVINEX_SITE_PORT=18471 \
   -DTOVINEX_SAMPLE_SITE="$PWD/$linux/tools/kvotarium-sample-site"
-# Under this load Wine has, once in many runs, failed in a way no rerun
-# repeated (the program's second end-of-session question never came), so a
-# Windows test that fails runs once more: a steady fault of the program still
-# fails, and the failed run's output stays in the log.
-scripts/with-desktop.sh ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600 \
-  --repeat until-pass:2
+scripts/with-desktop.sh ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600

@@ -57,6 +57,18 @@ class Window:
         return "window 0x%x %dx%d+%d+%d" % (self.id, self.width, self.height, self.x, self.y)
 
 
+def shape_extents(window_id):
+    """The bounds of the window's shape, the part of it that is drawn and
+    takes the pointer: x, y from its corner, width, height; None for a
+    window without one, all of which does."""
+    info = run("xwininfo", "-shape", "-id", str(window_id), check=False).stdout.decode(errors="replace")
+    found = re.search(r"Window shape extents:\s*(\d+)x(\d+)\+(-?\d+)\+(-?\d+)", info)
+    if not found:
+        return None
+    width, height, x, y = map(int, found.groups())
+    return x, y, width, height
+
+
 def property_text(window_id, name):
     return run("xprop", "-id", str(window_id), name, check=False).stdout.decode(errors="replace")
 

@@ -106,10 +106,12 @@ if(TOVINEX_SAMPLE_SITE AND TOVINEX_SITE_HOST STREQUAL "127.0.0.1")
                    --artifacts ${artifacts}/program)
   set_tests_properties(e2e_windows_program PROPERTIES LABELS desktop TIMEOUT 300 RESOURCE_LOCK windows_site_port)
 endif()
-# The settings window at 100 %, 150 % and 200 %. Its checks ask the port the
-# program was built for, where the program's run has its site.
+# The settings window at 100 %, 150 % and 200 %. Every run of the program
+# checks the port it was built for, where the program's run has its site and
+# counts the requests it gets, so each run of this build, and of another,
+# takes its turn there.
 add_test(NAME e2e_windows_dpi COMMAND ${on_desktop} dpi --portable ${CMAKE_BINARY_DIR}/portable/Tovinex
-                                      --artifacts ${artifacts}/dpi)
+                                      --port ${TOVINEX_SITE_PORT} --artifacts ${artifacts}/dpi)
 set_tests_properties(e2e_windows_dpi PROPERTIES LABELS desktop TIMEOUT 300 RESOURCE_LOCK windows_site_port)
 add_test(NAME windows_resources COMMAND ${windows}/check-resources.sh ${CMAKE_BINARY_DIR}/portable/Tovinex/Tovinex.exe
                                         ${PROJECT_VERSION})
@@ -130,8 +132,9 @@ add_test(NAME e2e_windows_packages
          COMMAND ${on_desktop} packages --zip ${package}.zip --installer ${package}.exe --side $<TARGET_FILE:windows_side>
                  --version ${PROJECT_VERSION} --license ${PROJECT_SOURCE_DIR}/LICENSE --homepage ${TOVINEX_HOMEPAGE}
                  --source-archive ${source_archive} --qt-source-archive ${qt_source_archive}
-                 --artifacts ${artifacts}/packages)
+                 --port ${TOVINEX_SITE_PORT} --artifacts ${artifacts}/packages)
 add_test(NAME e2e_windows_installer
          COMMAND ${on_desktop} installer --installer ${package}.exe --side $<TARGET_FILE:windows_side>
-                 --artifacts ${artifacts}/installer)
-set_tests_properties(e2e_windows_packages e2e_windows_installer PROPERTIES LABELS desktop TIMEOUT 300)
+                 --port ${TOVINEX_SITE_PORT} --artifacts ${artifacts}/installer)
+set_tests_properties(e2e_windows_packages e2e_windows_installer PROPERTIES LABELS desktop TIMEOUT 300
+                                                                           RESOURCE_LOCK windows_site_port)

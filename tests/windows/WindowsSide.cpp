@@ -4,8 +4,6 @@
 //   windows_side balloon-click   tells the tray icon of the running Qt program
 //                                that its balloon was clicked, as the shell
 //                                does (Wine's balloons do not)
-//   windows_side context-menu X Y  tells it that the user asked for its menu
-//                                at X, Y, as the shell does on a right click
 //   windows_side version FILE    prints the version resource as Explorer's
 //                                properties read it: "Translation <language>
 //                                <code page>", then "<name> <value>" of the
@@ -349,8 +347,6 @@ int main() {
   const std::wstring command = argc >= 2 ? argv[1] : L"";
   if (command == L"clipboard") return PrintClipboard();
   if (command == L"balloon-click") return SendTrayEvent(kBalloonUserClick, 0);
-  if (command == L"context-menu" && argc == 4)
-    return SendTrayEvent(WM_CONTEXTMENU, MAKEWPARAM(_wtoi(argv[2]), _wtoi(argv[3])));
   if (command == L"version" && argc == 3) return PrintVersion(argv[2]);
   if (command == L"texts" && argc == 3)
     return EnumWindows(PrintWindowTitled, reinterpret_cast<LPARAM>(argv[2])) ? 0 : 2;
@@ -361,7 +357,7 @@ int main() {
   if (command == L"automation" && argc == 3) return PrintAutomation(argv[2]);
   std::fprintf(
       stderr,
-      "usage: windows_side clipboard | balloon-click | context-menu X Y | version FILE | texts TITLE |\n"
+      "usage: windows_side clipboard | balloon-click | version FILE | texts TITLE |\n"
       "       windows | taskbar FILE minimize|close|activate | window TITLE | start-minimized EXE |\n"
       "       automation TITLE\n");
   return 1;

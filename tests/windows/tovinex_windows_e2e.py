@@ -4,9 +4,13 @@ like a user and checked from outside, in a Wine prefix of the test's own.
 
     tovinex_windows_e2e.py program --portable DIR --side EXE --site S --port N --artifacts DIR
     tovinex_windows_e2e.py packages --zip Z --installer I --side EXE --version V --license L
-                           --homepage H --source-archive S --qt-source-archive A --artifacts DIR
-    tovinex_windows_e2e.py installer --installer I --side EXE --artifacts DIR
-    tovinex_windows_e2e.py dpi --portable DIR --artifacts DIR
+                           --homepage H --source-archive S --qt-source-archive A --port N --artifacts DIR
+    tovinex_windows_e2e.py installer --installer I --side EXE --port N --artifacts DIR
+    tovinex_windows_e2e.py dpi --portable DIR --port N --artifacts DIR
+
+N is the port the program was built for, on 127.0.0.1: each run takes its
+turn there, since every start of the program asks it, and the program's run
+serves the sample site there and counts its requests.
 
 program: the portable folder's Tovinex.exe, copied into a folder with a
 space and Cyrillic letters, against the sample site S on 127.0.0.1:N, the
@@ -115,8 +119,13 @@ class Wine:
                                 WINEDLLOVERRIDES="mscoree,mshtml=", QT_FORCE_STDERR_LOGGING="1")
         self.environment.pop("QT_QPA_PLATFORM", None)
         self.environment.pop("WINEPATH", None)
-        subprocess.run([*UNRANDOMIZED, "wineboot", "--init"], env=self.environment, capture_output=True,
-                       timeout=WINE_START, check=True)
+        done = subprocess.run([*UNRANDOMIZED, "wineboot", "--init"], env=self.environment, capture_output=True,
+                              timeout=WINE_START)
+        if done.returncode != 0:
+            raise Failure("wineboot --init of a new prefix ended %s: %s"
+                          % ("by signal %d" % -done.returncode if done.returncode < 0 else
+                             "with code %d" % done.returncode,
+                             done.stderr.decode(errors="replace")[-tovinex_e2e.REPORTED_LOG:]))
         # Windows-like fonts (Tahoma for "MS Shell Dlg"): Debian's fonts-wine,
         # which this Wine finds only in the prefix's own Fonts folder, and
         # DirectWrite, Qt's font engine, only where the registry names them.
@@ -257,36 +266,39 @@ class Program:
         wait_for(lambda: self.named("Tovinex"), STEP, "settings window")
         return wait_for(self.balloon, STEP, "first balloon")
 
+    def face(self):
+        """The part of the icon's window that shows its picture, which alone
+        takes clicks, Wine having shaped the window to it: x, y, width, height."""
+        shape = desktop.shape_extents(self.icon.id)
+        if not shape:
+            return self.icon.x, self.icon.y, self.icon.width, self.icon.height
+        x, y, width, height = shape
+        return self.icon.x + x, self.icon.y + y, width, height
+
     def uncovered_icon_point(self):
-        """A point of the icon that no balloon takes: Wine's balloon, which a
-        synthetic click leaves up, lays its tail over the icon's upper part
-        and takes clicks a few pixels beyond its window."""
-        x, y = self.icon.centre()
+        """A point of the face that no balloon takes, as a user aims at what
+        shows of the icon: Wine's balloon, which a synthetic click leaves up,
+        lays its tail over the icon's upper part and takes clicks a few pixels
+        beyond its window."""
+        x, top, width, height = self.face()
+        bottom = top + height - 1
         balloon = self.balloon()
-        if balloon and y < balloon.y + balloon.height + 4:
-            y = self.icon.y + self.icon.height - 3
-            if y < balloon.y + balloon.height + 4:
-                raise Failure("the balloon %r covers the whole icon %r" % (balloon, self.icon))
-        return x, y
+        if balloon:
+            top = max(top, balloon.y + balloon.height + 4)
+        if top > bottom:
+            raise Failure("the balloon %r covers the whole face %r of the icon %r" % (balloon, self.face(), self.icon))
+        return x + width // 2, (top + bottom) // 2
 
     def open_menu(self):
-        """The tray menu on a right click on the icon. Wine's tray now and then
-        passes no click on for a while; then the menu is asked for as the
-        shell asks for it, with the tray message, sent by the test's helper."""
-        for _ in range(2):
-            desktop.move_pointer(*REST)
-            desktop.click(*self.uncovered_icon_point(), 3)
-            try:
-                menu = wait_for(self.menu, STEP / 4, "tray menu on a right click on the icon")
-                break
-            except Failure:
-                pass
-        else:
-            log("Wine's tray passed no right click on; the menu is asked for with the tray message")
-            x, y = self.icon.centre()
-            if self.wine.run(self.side, "context-menu", str(x), str(y)).returncode != 0:
-                raise Failure("the test's helper found no tray icon window of the program")
-            menu = wait_for(self.menu, STEP, "tray menu on the tray message asking for it")
+        """The tray menu on a right click on the icon."""
+        desktop.move_pointer(*REST)
+        point = self.uncovered_icon_point()
+        desktop.click(*point, 3)
+        try:
+            menu = wait_for(self.menu, STEP, "tray menu on a right click on the icon")
+        except Failure as failure:
+            raise Failure("%s at %r: the icon %r with its face at %r, the balloon %r"
+                          % (failure, point, self.embedded_icon(), self.face(), self.balloon()))
         desktop.move_pointer(*REST)
         return menu
 
@@ -1225,7 +1237,7 @@ def main():
     parser.add_argument("--portable")
     parser.add_argument("--side")
     parser.add_argument("--site")
-    parser.add_argument("--port", type=int)
+    parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--zip")
     parser.add_argument("--installer")
     parser.add_argument("--license")
@@ -1262,7 +1274,7 @@ def main():
         for run in runs:
             run.wine.end()
 
-    return tovinex_e2e.run_test(options.port if options.run == "program" else None, "tovinex-windows-e2e-", go,
+    return tovinex_e2e.run_test(options.port, "tovinex-windows-e2e-", go,
                                 lambda: artifacts.screen("failure.png"), end_wine)
 
 if __name__ == "__main__":
