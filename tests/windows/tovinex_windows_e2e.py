@@ -16,7 +16,8 @@ program: the portable folder's Tovinex.exe, copied into a folder with a
 space and Cyrillic letters, against the sample site S on 127.0.0.1:N, the
 port it was built for: the icon docks, the first balloon shows, a balloon
 click (sent as the shell's tray message, since Wine's balloons send none)
-and the menu's copy leave the quote as Windows and X11 programs read it
+and the menu's copy, its menu opened from the active settings window, leave
+the quote as Windows and X11 programs read it
 (EXE, the test's helper, reads the Windows side), the application's title is
 the one taskbar entry while the settings window is shown, minimising it there
 hides it to the tray, the About window stays over the program's windows but
@@ -76,6 +77,7 @@ FOLDER = "Мои программы"
 TITLE = "Kvotarium копипастер"
 ANOTHER_PROGRAM = "another program"
 WINE_START = 120  # seconds a new Wine prefix may take
+TOOLTIP_DELAY = 2  # seconds a pointer resting on the tray icon may take to bring its tooltip
 WINE_FONTS = "/usr/share/wine/fonts"
 SETUP = "Установка Tovinex"
 REMOVAL = "Удаление Tovinex"
@@ -259,6 +261,10 @@ class Program:
         found = [w for w in self.windows() if w.override_redirect and w.width > 40 and w.height > 40]
         return found[0] if found else None
 
+    def icon_tooltip(self):
+        found = [w for w in explorer_windows() if w.override_redirect and not tray_host(w.id) and w.height <= 40]
+        return found[0] if found else None
+
     def wait_started(self):
         """Until the icon docks, the settings window shows and the first
         check's balloon (a new quote or a failure) is up."""
@@ -290,9 +296,17 @@ class Program:
         return x + width // 2, (top + bottom) // 2
 
     def open_menu(self):
-        """The tray menu on a right click on the icon."""
+        """The tray menu on a right click on the icon, made as a user makes
+        it: the pointer rests on the icon until its tooltip shows, or for a
+        while. Wine's shell makes a tooltip that shows the foreground window,
+        which closes a menu already open."""
         desktop.move_pointer(*REST)
         point = self.uncovered_icon_point()
+        desktop.move_pointer(*point)
+        try:
+            wait_for(self.icon_tooltip, TOOLTIP_DELAY, "the icon's tooltip")
+        except Failure:
+            pass
         desktop.click(*point, 3)
         try:
             menu = wait_for(self.menu, STEP, "tray menu on a right click on the icon")
@@ -602,7 +616,12 @@ class ProgramRun:
                "Cyrillic Unicode on X11"
 
     def menu_command_copies(self):
+        """From the settings window, whose deactivation the click on the
+        tray may reach the program ahead of."""
         self.hold_clipboard()
+        window = self.program.named("Tovinex")
+        desktop.activate(window.id)
+        wait_for(lambda: self.program.active() == "Tovinex", STEP, "the settings window active")
         menu = self.program.open_menu()
         time.sleep(0.3)
         self.artifacts.screen("menu.png")

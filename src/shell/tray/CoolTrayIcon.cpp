@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "BalloonText.h"
+#include "TrayMenu.h"
 
 namespace tovinex {
 namespace {
@@ -37,7 +38,7 @@ CoolTrayIcon::~CoolTrayIcon() = default;
 void CoolTrayIcon::MakeIcon() {
   icon_ = std::make_unique<QSystemTrayIcon>(faces_[static_cast<std::size_t>(iconIndex_)], this);
   icon_->setToolTip(hint_);
-  icon_->setContextMenu(menu_);
+  AttachTrayMenu(*icon_, menu_);
   connect(icon_.get(), &QSystemTrayIcon::activated, this, &CoolTrayIcon::OnActivated);
   if (!balloon_) UseBalloon(MakeBalloonBackend(icon_.get(), statusNotifierTray_));
   icon_->setVisible(iconVisible_);
@@ -84,7 +85,7 @@ void CoolTrayIcon::SetHint(const QString& hint) {
 
 void CoolTrayIcon::SetPopupMenu(QMenu* menu) {
   menu_ = menu;
-  if (icon_) icon_->setContextMenu(menu);
+  if (icon_) AttachTrayMenu(*icon_, menu);
 }
 
 void CoolTrayIcon::SetIconVisible(bool visible) {
