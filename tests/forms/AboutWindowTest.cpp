@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <cmath>
 
+#include "WindowActivation.h"
+
 namespace tovinex {
 
 // The About text as UTF-8, lines joined with "\n"; several end with a blank.
@@ -171,14 +173,14 @@ void AboutWindowTest::showBringsItToTheFront() {
   TForm2 form;
   QWidget main;
   main.show();
-  QVERIFY(QTest::qWaitForWindowActive(&main));
+  QVERIFY(test::WaitForWindowActive(&main));
   form.Show();
-  QVERIFY(QTest::qWaitForWindowActive(&form));
+  QVERIFY(test::WaitForWindowActive(&form));
 
   main.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&main));
+  QVERIFY(test::WaitForWindowActive(&main));
   form.Show();
-  QVERIFY(QTest::qWaitForWindowActive(&form));
+  QVERIFY(test::WaitForWindowActive(&form));
   QVERIFY(main.isVisible());
 }
 

@@ -17,6 +17,8 @@
 #include <limits>
 #include <memory>
 
+#include "WindowActivation.h"
+
 using namespace std::chrono_literals;
 
 namespace tovinex {
@@ -104,7 +106,7 @@ void SpinEditTest::init() {
   layout->addWidget(button_);
   beeps_ = 0;
   window_->show();
-  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+  QVERIFY(test::WaitForWindowActive(window_.get()));
   spin_->setFocus();
   QTRY_VERIFY(spin_->Editor()->hasFocus());
 }
@@ -256,12 +258,12 @@ void SpinEditTest::switchingWindowsDoesNotClamp() {
   QWidget other;
   other.show();
   other.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&other));
+  QVERIFY(test::WaitForWindowActive(&other));
   QVERIFY(!spin_->Editor()->hasFocus());
   QCOMPARE(Shown(), QStringLiteral("45"));
 
   window_->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+  QVERIFY(test::WaitForWindowActive(window_.get()));
   QTRY_VERIFY(spin_->Editor()->hasFocus());
   QCOMPARE(Shown(), QStringLiteral("45"));
 }

@@ -23,6 +23,7 @@
 #include "TApplication.h"
 #include "TrayForTests.h"
 #include "Unit1.h"
+#include "WindowActivation.h"
 
 namespace tovinex {
 
@@ -298,7 +299,7 @@ void MainWindowTest::ticksRunChecksAtTheInterval() {
 void MainWindowTest::okAppliesTheClampedIntervalAndHidesTheWindow() {
   StartAndFirstCheck();
   form_->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  QVERIFY(test::WaitForWindowActive(form_.get()));
   form_->SpinEdit1->Editor()->setFocus();
   form_->SpinEdit1->Editor()->setText("45");
   QTest::mouseClick(form_->Button3, Qt::LeftButton);  // the button takes the focus first
@@ -362,7 +363,7 @@ void MainWindowTest::restoreDefaultsTouchesOnlyTheField() {
 void MainWindowTest::enterOnAFocusedButtonClicksIt() {
   StartAndFirstCheck();
   form_->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  QVERIFY(test::WaitForWindowActive(form_.get()));
   // Refused in the interval field, where it clicks nothing either.
   form_->SpinEdit1->Editor()->setText("45");
   QTest::keyClick(form_->SpinEdit1->Editor(), Qt::Key_Return);
