@@ -1,13 +1,17 @@
 #include "ServerProcess.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QNetworkProxy>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -19,6 +23,38 @@ quint16 FreePort() {
   QTcpServer probe;
   probe.listen(QHostAddress::LocalHost, 0);
   return probe.serverPort();
+}
+
+// The inodes of the sockets listening on port, from the kernel's tables.
+QSet<QByteArray> ListeningSockets(quint16 port) {
+  QSet<QByteArray> inodes;
+  const QByteArray local = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    QFile file(QString::fromLatin1(table));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      const QList<QByteArray> fields = line.simplified().split(' ');
+      // sl local_address rem_address st ... inode, 0A being LISTEN.
+      if (fields.size() > 9 && fields[1].endsWith(local) && fields[3] == "0A") inodes.insert(fields[9]);
+    }
+  }
+  return inodes;
+}
+
+// Whether the program listens on port itself: another program can take the
+// free port between its choice and the program's start, and would answer in
+// its place.
+bool ListensOn(qint64 pid, quint16 port) {
+  const QSet<QByteArray> inodes = ListeningSockets(port);
+  const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+  for (const QString& name : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+    char target[64] = {};
+    const QByteArray path = fds.filePath(name).toLocal8Bit();
+    const ssize_t length = ::readlink(path.constData(), target, sizeof target - 1);
+    const QByteArray link(target, length > 0 ? static_cast<int>(length) : 0);
+    if (link.startsWith("socket:[") && inodes.contains(link.mid(8, link.size() - 9))) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -51,7 +87,10 @@ bool ServerProcess::Start(const QString& program, const Arguments& arguments) {
     }
     const QDeadlineTimer deadline(10000);
     while (process_.state() == QProcess::Running && !deadline.hasExpired()) {
-      if (Accepts()) return true;
+      if (Accepts()) {
+        if (ListensOn(process_.processId(), port_)) return true;
+        break;
+      }
       QThread::msleep(20);
     }
     error_ = QString::fromLocal8Bit(process_.readAll());
