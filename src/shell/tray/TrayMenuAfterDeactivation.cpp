@@ -32,7 +32,8 @@ class TrayMenuOpener : public QObject {
     connect(&icon, &QSystemTrayIcon::activated, this, &TrayMenuOpener::OnActivated);
     // Opened once Qt has finished taking in the change.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
-      QMetaObject::invokeMethod(this, &TrayMenuOpener::OpenIfWaiting, Qt::QueuedConnection);
+      if (deactivationWait_.isActive())
+        QMetaObject::invokeMethod(this, &TrayMenuOpener::OpenIfWaiting, Qt::QueuedConnection);
     });
     deactivationWait_.setSingleShot(true);
     deactivationWait_.setInterval(kLongestDeactivationWaitMs);
