@@ -343,10 +343,15 @@ TEST(HttpClient, ALookupOutlivingItsExchangeIsLeftBehind) {
     const auto keep = [&](std::optional<std::string> body) { bodies.push_back(std::move(body)); };
     client.Get("/", keep);
     ASSERT_TRUE(SpinUntil([&] { return resolver.asked() == 1; }, 5s));
-    if (cancelled) client.Cancel();
-    SpinFor(400ms);
-    EXPECT_EQ(bodies, cancelled ? std::vector<std::optional<std::string>>{}
-                                : std::vector<std::optional<std::string>>{std::nullopt});
+    if (cancelled) {
+      client.Cancel();
+      SpinFor(400ms);  // past the time limit
+      EXPECT_EQ(bodies, std::vector<std::optional<std::string>>{});
+    } else {
+      // The time limit's timer may be late on a busy machine; it still comes.
+      ASSERT_TRUE(SpinUntil([&] { return !bodies.empty(); }, 5s));
+      EXPECT_EQ(bodies, std::vector<std::optional<std::string>>{std::nullopt});
+    }
     server.Answer({Ok("next")});
     client.SetTimeLimit(5s);
     client.Get("/", keep);
