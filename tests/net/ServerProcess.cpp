@@ -3,12 +3,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QNetworkProxy>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -41,9 +38,9 @@ QSet<QByteArray> ListeningSockets(quint16 port) {
   return inodes;
 }
 
-// Whether the program listens on port itself: another program can take the
-// free port between its choice and the program's start, and would answer in
-// its place.
+// Whether the program listens on port itself, not only whether something
+// does: another program can take the free port between its choice and the
+// program's start, and would answer in its place.
 bool ListensOn(qint64 pid, quint16 port) {
   const QSet<QByteArray> inodes = ListeningSockets(port);
   const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
@@ -86,25 +83,16 @@ bool ServerProcess::Start(const QString& program, const Arguments& arguments) {
       return false;
     }
     const QDeadlineTimer deadline(10000);
-    while (process_.state() == QProcess::Running && !deadline.hasExpired()) {
-      if (Accepts()) {
-        if (ListensOn(process_.processId(), port_)) return true;
-        break;
-      }
-      QThread::msleep(20);
+    // One that cannot listen there, the port taken, ends.
+    while (!deadline.hasExpired()) {
+      if (ListensOn(process_.processId(), port_)) return true;
+      if (process_.waitForFinished(20)) break;
     }
     error_ = QString::fromLocal8Bit(process_.readAll());
     process_.kill();
     process_.waitForFinished(3000);
   }
   return false;
-}
-
-bool ServerProcess::Accepts() const {
-  QTcpSocket probe;
-  probe.setProxy(QNetworkProxy::NoProxy);
-  probe.connectToHost(QHostAddress::LocalHost, port_);
-  return probe.waitForConnected(200);
 }
 
 }  // namespace tovinex

@@ -21,7 +21,7 @@ class ServerProcess {
   ServerProcess& operator=(const ServerProcess&) = delete;
   ~ServerProcess();
 
-  // Starts program and waits until it accepts connections; another free
+  // Starts program and waits until it listens on the port; another free
   // port is tried when the first was taken in between. False when it would
   // not start; error() tells why.
   bool Start(const QString& program, const Arguments& arguments);
@@ -34,8 +34,6 @@ class ServerProcess {
   static QString Find(const QString& name);
 
  private:
-  bool Accepts() const;
-
   QProcess process_;
   quint16 port_ = 0;
   QString error_;

@@ -69,7 +69,8 @@ set_tests_properties(main_window_tests PROPERTIES ENVIRONMENT "${qt_test_environ
 # which the windows of the other widget tests must not take meanwhile.
 add_executable(TrayMenuAfterDeactivationTest ${tests}/tray/TrayMenuAfterDeactivationTest.cpp)
 target_include_directories(TrayMenuAfterDeactivationTest PRIVATE ${tests}/forms)
-target_link_libraries(TrayMenuAfterDeactivationTest PRIVATE tovinex_tray tovinex_options tovinex_qt_test Qt6::GuiPrivate)
+target_link_libraries(TrayMenuAfterDeactivationTest PRIVATE
+  tovinex_tray tovinex_options tovinex_qt_test Qt6::GuiPrivate)
 add_test(NAME TrayMenuAfterDeactivationTest COMMAND TrayMenuAfterDeactivationTest)
 set_tests_properties(TrayMenuAfterDeactivationTest PROPERTIES ENVIRONMENT "${qt_test_environment}" TIMEOUT 120
                                                               RESOURCE_LOCK windows_clipboard)
